@@ -1,4 +1,4 @@
-#include "containers.h"
+#include "icons/containers.h"
 
 #include <limits>
 #include <stdexcept>

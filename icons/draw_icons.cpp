@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "containers.h"
-#include "envelope.h"
-#include "png_codec.h"
+#include "icons/containers.h"
+#include "icons/envelope.h"
+#include "icons/png_codec.h"
 
 namespace {
 

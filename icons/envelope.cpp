@@ -1,4 +1,4 @@
-#include "envelope.h"
+#include "icons/envelope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "png_codec.h"
+#include "icons/png_codec.h"
 
 namespace zelto::icons {
 

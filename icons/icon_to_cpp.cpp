@@ -13,8 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "icons/png_codec.h"
 #include "icons/window_icon.h"
-#include "png_codec.h"
 
 namespace {
 
