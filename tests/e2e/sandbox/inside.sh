@@ -67,14 +67,28 @@ ip link set lo up
 ip addr add 127.0.0.2/8 dev lo # WebKit's resolver finds no host without a second address
 ip route add default dev lo    # without a default route navigator.onLine is false
 
-# A private /tmp (X sockets and lock files, session bus) and /dev/shm. The run
-# folder may itself live under /tmp: keep it reachable through an open fd.
-exec {run_fd}<"$run"
+# A private /tmp, so that X sockets and lock files (whose PIDs mean nothing
+# across PID namespaces) and the session bus never meet another sandbox's.
+# What was in /tmp stays visible (the run folder, a checkout or a build may
+# live there), except the X server's files; new files go to the private one.
+exec {host_tmp}</tmp
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+for entry in "/proc/$$/fd/$host_tmp"/* "/proc/$$/fd/$host_tmp"/.[!.]*; do
+  [[ -e $entry || -L $entry ]] || continue
+  name=${entry##*/}
+  [[ $name == .X*-lock || $name == .X11-unix || $name == .ICE-unix || $name == .XIM-unix ]] && continue
+  if [[ -L $entry ]]; then
+    cp -P "$entry" "/tmp/$name"
+    continue
+  elif [[ -d $entry ]]; then
+    mkdir "/tmp/$name"
+  else
+    : >"/tmp/$name"
+  fi
+  mount --no-canonicalize --bind "$entry" "/tmp/$name"
+done
+exec {host_tmp}<&-
 mount -t tmpfs -o mode=1777 tmpfs /dev/shm
-mkdir -p "$run"
-mount --bind "/proc/$$/fd/$run_fd" "$run"
-exec {run_fd}<&-
 
 mkdir -p "$run/etc" "$run/logs" "$run/tls" "$run/bin" "$run/screenshots"
 

@@ -1,0 +1,245 @@
+"""Starting and stopping the zelto binary inside the sandbox."""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+from . import gdbus
+from .waiting import WaitTimeout, scaled, wait_for
+
+APP_ID = "com.zelto.desktop"
+DEFAULT_BINARY = "/work/main/build/src/main/zelto"
+
+
+def binary_path():
+    return os.environ.get("ZELTO_BIN", DEFAULT_BINARY)
+
+
+class Profile:
+    """HOME and the XDG folders an application instance runs with.
+
+    The sandbox's own profile is the default; fresh() makes an empty one
+    under the run folder with the same desktop defaults (the recorder as the
+    handler of web, tel, ftp and mail links).
+    """
+
+    def __init__(self, home, config, data, cache):
+        self.home, self.config, self.data, self.cache = home, config, data, cache
+
+    @classmethod
+    def sandbox(cls):
+        e = os.environ
+        return cls(e["HOME"], e["XDG_CONFIG_HOME"], e["XDG_DATA_HOME"], e["XDG_CACHE_HOME"])
+
+    @classmethod
+    def fresh(cls, name):
+        base = os.path.join(os.environ["ZELTO_E2E_RUN"], "profiles", name)
+        if os.path.exists(base):
+            raise ValueError("profile %s exists already" % name)
+        origin = cls.sandbox()
+        profile = cls(*(os.path.join(base, d) for d in ("home", "config", "data", "cache")))
+        for folder in (profile.home, profile.cache):
+            os.makedirs(folder)
+        shutil.copytree(origin.config, profile.config, symlinks=True)
+        shutil.copytree(os.path.join(origin.data, "applications"), os.path.join(profile.data, "applications"))
+        return profile
+
+    def environment(self):
+        return {"HOME": self.home, "XDG_CONFIG_HOME": self.config, "XDG_DATA_HOME": self.data, "XDG_CACHE_HOME": self.cache}
+
+    @property
+    def applications(self):
+        return os.path.join(self.data, "applications")
+
+    def set_default_handler(self, mime_type, desktop_id):
+        """Makes desktop_id the default application for mime_type (mimeapps.list)."""
+        path = os.path.join(self.config, "mimeapps.list")
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        lines = [line for line in lines if not line.startswith(mime_type + "=")]
+        at = lines.index("[Default Applications]") + 1
+        lines.insert(at, "%s=%s" % (mime_type, desktop_id))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def install_zelto_desktop_entry(self, binary, template):
+        """Installs the package's desktop entry, its Exec pointing at `binary`.
+
+        `template` is the entry as built (packaging/<id>.desktop in the build
+        folder) or its source (desktop-entry.in). Returns the desktop id.
+        """
+        with open(template, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        text = []
+        for line in lines:
+            if line.startswith("Exec="):
+                arguments = line.split(" ", 1)[1] if " " in line else ""
+                line = "Exec=%s %s" % (quote_exec(binary), arguments)
+            text.append(line.replace("@ZELTO_IDENTIFIER@", APP_ID))
+        desktop_id = APP_ID + ".desktop"
+        with open(os.path.join(self.applications, desktop_id), "w", encoding="utf-8") as f:
+            f.write("\n".join(text) + "\n")
+        subprocess.run(["update-desktop-database", self.applications], check=True, timeout=60)
+        return desktop_id
+
+
+def quote_exec(path):
+    """A path as one argument of a desktop entry's Exec key."""
+    if not any(c in path for c in " \t\n\"'\\><~|&;$*?#()`"):
+        return path
+    escaped = path.replace("\\", "\\\\").replace('"', '\\"').replace("`", "\\`").replace("$", "\\$")
+    return '"%s"' % escaped
+
+
+def descendants(pid):
+    """PIDs of every living descendant of pid."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        state, ppid = fields[0], int(fields[1])
+        if state != "Z":
+            children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def is_running(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class App:
+    """One run of the zelto binary.
+
+    stdout and stderr go to files in the run folder. Marks of the stand-in's
+    logs taken just before the start let a test look only at what this run
+    caused.
+    """
+
+    counter = 0
+
+    def __init__(self, standin, args=(), profile=None, env=None, binary=None, unset=()):
+        App.counter += 1
+        self.number = App.counter
+        self.standin = standin
+        self.binary = binary or binary_path()
+        self.args = list(args)
+        self.profile = profile or Profile.sandbox()
+        self.env = self._environment(env or {}, unset)
+        logs = os.path.join(os.environ["ZELTO_E2E_RUN"], "logs")
+        self.stdout_path = os.path.join(logs, "zelto-%d.stdout" % self.number)
+        self.stderr_path = os.path.join(logs, "zelto-%d.stderr" % self.number)
+        self.process = None
+        self.helpers = set()
+        self.requests_mark = self.reports_mark = None
+
+    def _environment(self, changes, unset):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("ZELTO_", "PYTEST_"))}
+        env.update(self.profile.environment())
+        env.update(changes)
+        for name in unset:
+            env.pop(name, None)
+        return env
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def start(self):
+        if not os.access(self.binary, os.X_OK):
+            raise FileNotFoundError("no zelto binary at %s (set ZELTO_BIN)" % self.binary)
+        # A previous instance still on the bus would take this start's
+        # arguments over D-Bus, and this process would just exit.
+        wait_for(lambda: not gdbus.name_has_owner(APP_ID), 30, what="no other instance of %s on the bus" % APP_ID)
+        self.requests_mark = self.standin.requests.mark()
+        self.reports_mark = self.standin.reports.mark()
+        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+            self.process = subprocess.Popen(
+                [self.binary, *self.args], env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                cwd=self.profile.home,
+            )
+        return self
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def _note_helpers(self):
+        if self.running():
+            self.helpers.update(descendants(self.pid))
+
+    def stderr(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def wait_exit(self, timeout=30.0):
+        """The exit status (negative: killed by that signal)."""
+        self._note_helpers()
+        try:
+            status = self.process.wait(scaled(timeout))
+        except subprocess.TimeoutExpired:
+            raise WaitTimeout("zelto (pid %d) still running %.0fs later" % (self.pid, scaled(timeout))) from None
+        self._wait_helpers_gone()
+        return status
+
+    def stop(self, timeout=15.0):
+        """SIGTERM, then SIGKILL; returns the exit status."""
+        if self.process is None:
+            return None
+        if self.running():
+            self._note_helpers()
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(scaled(timeout))
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._wait_helpers_gone()
+        return self.process.returncode
+
+    def kill(self):
+        """SIGKILL, as a crash or a power cut would end it; returns the exit status."""
+        self._note_helpers()
+        self.process.kill()
+        status = self.process.wait()
+        self._wait_helpers_gone()
+        return status
+
+    def _wait_helpers_gone(self, timeout=15.0):
+        """WebKit's helper processes outlive a killed parent briefly; the next
+        start must not share the data folder with them."""
+        deadline = time.monotonic() + scaled(timeout)
+        while any(is_running(p) for p in self.helpers):
+            if time.monotonic() > deadline:
+                for p in self.helpers:
+                    try:
+                        os.kill(p, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                break
+            time.sleep(0.05)
+        self.helpers.clear()
+
+    # -- what the run shows --------------------------------------------------
+
+    def requests(self, include_harness=False):
+        return self.standin.requests.since(self.requests_mark, include_harness=include_harness)
+
+    def wait_page(self, timeout=45.0, **kwargs):
+        """The first service page that this run loaded (a harness page)."""
+        self._note_helpers()
+        return self.standin.wait_page(self.reports_mark, timeout, **kwargs)

@@ -1,0 +1,136 @@
+"""The X display of the sandbox: finding the application's window, reading
+and changing it, and input through XTEST (xdotool).
+
+There is no window manager on the sandbox's Xvfb: top-level windows are
+children of the root window, and what a window manager would do (closing
+through WM_DELETE_WINDOW, resizing) is done here directly.
+"""
+
+import subprocess
+
+from Xlib import X, Xatom, display, protocol
+
+from .waiting import wait_for
+
+
+class Screen:
+    def __init__(self):
+        self.display = display.Display()
+        self.root = self.display.screen().root
+
+    def close(self):
+        self.display.close()
+
+    def atom(self, name):
+        return self.display.intern_atom(name)
+
+    def size(self):
+        geometry = self.root.get_geometry()
+        return geometry.width, geometry.height
+
+    def toplevels(self):
+        return [Window(self, w) for w in self.root.query_tree().children]
+
+    def windows_of(self, pid):
+        """Mapped top-level windows whose _NET_WM_PID is pid."""
+        return [w for w in self.toplevels() if w.pid() == pid and w.is_viewable()]
+
+    def wait_window(self, pid, timeout=30.0):
+        def the_window():
+            found = self.windows_of(pid)
+            return found[0] if len(found) == 1 else None
+
+        return wait_for(
+            the_window, timeout, what="one mapped window of process %d" % pid,
+            describe=lambda: "windows: %s" % [w.describe() for w in self.toplevels()],
+        )
+
+
+class Window:
+    def __init__(self, screen, xwindow):
+        self.screen = screen
+        self.x = xwindow
+        self.id = xwindow.id
+
+    def _property(self, name, kind=X.AnyPropertyType):
+        try:
+            prop = self.x.get_full_property(self.screen.atom(name), kind)
+        except Exception:  # the window went away meanwhile
+            return None
+        return prop.value if prop is not None else None
+
+    def pid(self):
+        value = self._property("_NET_WM_PID", Xatom.CARDINAL)
+        return int(value[0]) if value is not None and len(value) else None
+
+    def is_viewable(self):
+        try:
+            return self.x.get_attributes().map_state == X.IsViewable
+        except Exception:
+            return False
+
+    def title(self):
+        value = self._property("_NET_WM_NAME", self.screen.atom("UTF8_STRING"))
+        if value is None:
+            return None
+        return value.decode("utf-8") if isinstance(value, bytes) else str(value)
+
+    def wm_class(self):
+        value = self._property("WM_CLASS", Xatom.STRING)
+        if value is None:
+            return None
+        text = value.decode("latin-1") if isinstance(value, bytes) else str(value)
+        return tuple(text.rstrip("\0").split("\0"))
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        g = self.x.get_geometry()
+        origin = self.x.translate_coords(self.screen.root, 0, 0)
+        return (-origin.x, -origin.y, g.width, g.height)
+
+    def describe(self):
+        try:
+            return "0x%x pid=%s viewable=%s title=%r geometry=%s" % (
+                self.id, self.pid(), self.is_viewable(), self.title(), self.geometry(),
+            )
+        except Exception as e:
+            return "0x%x (%s)" % (self.id, e)
+
+    def resize(self, width, height):
+        self.x.configure(width=width, height=height)
+        self.screen.display.sync()
+
+    def request_close(self):
+        """What a window manager's close button does: WM_DELETE_WINDOW."""
+        protocols = self.screen.atom("WM_PROTOCOLS")
+        delete = self.screen.atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=self.x, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])
+        )
+        self.x.send_event(event, event_mask=X.NoEventMask)
+        self.screen.display.sync()
+
+    def focus(self):
+        xdotool("windowfocus", "--sync", str(self.id))
+
+    def keys(self, *keys):
+        """Types key combinations (xdotool names, e.g. "ctrl+q") into the focused window."""
+        self.focus()
+        xdotool("key", "--clearmodifiers", *keys)
+
+    def click(self, x, y, button=1):
+        """Clicks at (x, y) relative to the window's top-left corner."""
+        xdotool("mousemove", "--window", str(self.id), "--sync", str(x), str(y))
+        xdotool("click", str(button))
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=30, capture_output=True)
+
+
+def screenshot(path):
+    """Saves the whole X screen as a PNG."""
+    xwd = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True, timeout=30)
+    # /usr/bin/convert is ImageMagick's; another "convert" may come first on PATH.
+    subprocess.run(["/usr/bin/convert", "xwd:-", "png:" + path], input=xwd.stdout, check=True, timeout=60)
+    return path
