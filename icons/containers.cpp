@@ -43,7 +43,9 @@ std::vector<std::uint8_t> build_icns(std::span<const IcnsEntry> entries) {
   }
   std::vector<std::uint8_t> out;
   out.reserve(total);
-  out.insert(out.end(), {'i', 'c', 'n', 's'});
+  // Byte by byte: GCC 12 misreads a range insert into the empty vector as an overflow.
+  for (char c : std::string_view("icns"))
+    out.push_back(static_cast<std::uint8_t>(c));
   append_be32(out, checked_u32(total));
   for (const IcnsEntry& entry : entries) {
     out.insert(out.end(), entry.type.begin(), entry.type.end());

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, what building, running and testing Zelto needs.
+# Usage: scripts/deps.sh        (root, or sudo available; does nothing when all is there)
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config clang-format
+  libicu-dev libpng-dev libgtest-dev libgmock-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev
+  # packaging checks
+  desktop-file-utils
+  # the hermetic end-to-end sandbox and the demo
+  util-linux iproute2 openssl ca-certificates
+  xvfb xauth x11-apps xdotool imagemagick
+  dbus dbus-bin dbus-daemon
+  python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}" >&2
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

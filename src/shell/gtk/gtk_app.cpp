@@ -1,0 +1,411 @@
+// The application on GTK 4 and WebKitGTK: GtkApplication drives the loop, owns the windows and
+// receives the URLs the system opens with the application.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/default_menu.h"
+#include "shell/gtk/callback_guard.h"
+#include "shell/gtk/gio_opener.h"
+#include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/gtk_downloads.h"
+#include "shell/gtk/gtk_menu.h"
+#include "shell/gtk/gtk_web_window.h"
+#include "shell/gtk/launch_arguments.h"
+#include "shell/gtk/remote_forwarding.h"
+#include "shell/window_builder.h"
+
+namespace zelto::shell {
+namespace gtk {
+namespace {
+
+constexpr std::string_view kSetupFailurePrefix =
+    "Failed to setup app: error encountered during setup hook: ";
+
+class GtkRuntime final : public Runtime, public App, public FatalSink {
+ public:
+  GtkRuntime(Builder builder, AppContext context)
+      : m_context(std::move(context)),
+        m_state(builder.take_state()),
+        m_setup(builder.take_setup()),
+        m_settings(builder.settings()) {}
+
+  ~GtkRuntime() override = default;
+  GtkRuntime(const GtkRuntime&) = delete;
+  GtkRuntime& operator=(const GtkRuntime&) = delete;
+
+  Result<> start() {
+    GtkApplication* application =
+        gtk_application_new(m_context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
+    if (application == nullptr)
+      return fail("cannot create the application object");
+    m_app = adopt(application);
+    gtk_window_set_default_icon_name(m_context.identifier.c_str());
+    g_set_application_name(m_context.product_name.c_str());
+
+    connect("startup", G_CALLBACK(+[](GApplication*, gpointer self) {
+              auto* runtime = static_cast<GtkRuntime*>(self);
+              guarded(*runtime, [&] { runtime->on_startup(); });
+            }));
+    connect("activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+              auto* runtime = static_cast<GtkRuntime*>(self);
+              guarded(*runtime, [&] { runtime->on_activate(); });
+            }));
+    connect("open",
+            G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+              auto* runtime = static_cast<GtkRuntime*>(self);
+              guarded(*runtime, [&] { runtime->on_open(files, count); });
+            }));
+
+    // Registering runs "startup", which installs the menu bar.
+    GErrorPtr error;
+    if (!g_application_register(G_APPLICATION(m_app.get()), nullptr, GErrorOut(error))) {
+      return fail(message_of(error));
+    }
+    return {};
+  }
+
+  // Runtime
+  std::shared_ptr<WebWindow> get_window(std::string_view label) override {
+    auto it = m_windows.find(label);
+    return it == m_windows.end() ? nullptr : it->second;
+  }
+
+  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec spec) override {
+    if (m_windows.contains(spec.label))
+      return fail("a window labelled " + spec.label + " exists");
+    WebKitNetworkSession* session = network_session();
+    const std::string label = spec.label;
+    auto window = std::make_shared<GtkWebWindow>(
+        std::move(spec), WindowHost{.fatal_sink = *this,
+                                    .context = m_context,
+                                    .session = session,
+                                    .application = m_app.get(),
+                                    .menu_bar = G_MENU_MODEL(m_menu_bar.get()),
+                                    .on_destroyed = [this, label] { on_window_destroyed(label); }});
+    m_windows.emplace(label, window);
+    window->show_and_load();
+    return window;
+  }
+
+  Opener& opener() override { return m_opener; }
+  ManagedState& managed_state() override { return m_state; }
+  const AppContext& context() const override { return m_context; }
+
+  // App
+  AppHandle handle() override { return AppHandle(*this); }
+
+  [[noreturn]] void run(RunEventHandler handler) override {
+    m_handler = std::move(handler);
+    std::vector<std::string> arguments = launch_arguments();
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int status = g_application_run(G_APPLICATION(m_app.get()),
+                                         static_cast<int>(arguments.size()), argv.data());
+    if (m_fatal) {
+      std::fprintf(stderr, "%s\n", m_fatal->c_str());
+      std::_Exit(101);
+    }
+    dispatch(ExitEvent{.code = status});
+    std::exit(m_fatal ? 101 : status);
+  }
+
+  // FatalSink: stop the loop now, report once it has returned.
+  void fatal(std::string message) override {
+    if (!m_fatal)
+      m_fatal = std::move(message);
+    if (m_app)
+      g_application_quit(G_APPLICATION(m_app.get()));
+  }
+
+ private:
+  void connect(const char* signal, GCallback callback) {
+    g_signal_connect(m_app.get(), signal, callback, this);
+  }
+
+  void on_startup() {
+    const char* name = g_get_application_name();
+    auto bar = menu::default_menu_bar(
+        m_context.product_name, m_context.version,
+        name != nullptr ? std::optional<std::string_view>(name) : std::nullopt);
+    m_about = bar.about;
+    if (m_settings.default_menu) {
+      m_menu_bar = install_menu_bar(m_app.get(), bar, [this](menu::Action action) {
+        guarded(*this, [&] { perform(action); });
+      });
+    } else {
+      m_menu_bar = adopt(g_menu_new());
+    }
+  }
+
+  void on_activate() {
+    if (!m_ready) {
+      become_ready();
+      return;
+    }
+    // Launched again without a URL while running.
+    GtkWebWindow* visible = visible_window();
+    dispatch(ReopenEvent{.has_visible_windows = visible != nullptr});
+    if (visible != nullptr)
+      gtk_window_present(visible->gtk_window());
+  }
+
+  void on_open(GFile** files, int count) {
+    OpenedUrlsEvent event;
+    for (int i = 0; i < count; ++i) {
+      GCharPtr uri(g_file_get_uri(files[i]));
+      if (auto parsed = url::parse(to_string(uri)))
+        event.urls.push_back(std::move(*parsed));
+    }
+    dispatch(RunEvent(std::move(event)));
+    if (!m_ready)
+      become_ready();
+  }
+
+  void become_ready() {
+    m_ready = true;
+    if (m_setup) {
+      AppHandle app = handle();
+      auto result = m_setup(app);
+      if (!result) {
+        fatal(std::string(kSetupFailurePrefix) + result.error().message);
+        return;
+      }
+    }
+    dispatch(ReadyEvent{});
+  }
+
+  void on_window_destroyed(const std::string& label) {
+    // The window object is still on the stack of its own signal handler: release it later.
+    auto node = m_windows.extract(label);
+    if (!node.empty()) {
+      auto* keep = new std::shared_ptr<GtkWebWindow>(std::move(node.mapped()));
+      g_idle_add_full(
+          G_PRIORITY_HIGH_IDLE, +[](gpointer) { return G_SOURCE_REMOVE; }, keep,
+          +[](gpointer data) { delete static_cast<std::shared_ptr<GtkWebWindow>*>(data); });
+    }
+    if (!m_windows.empty() || m_quitting)
+      return;
+    bool prevented = false;
+    dispatch(ExitRequestedEvent([&prevented] { prevented = true; }));
+    if (prevented) {
+      // Kept alive with no window until something quits.
+      g_application_hold(G_APPLICATION(m_app.get()));
+    }
+  }
+
+  void perform(menu::Action action) {
+    GtkWebWindow* window = active_window();
+    switch (action) {
+      case menu::Action::about:
+        show_about(window);
+        break;
+      case menu::Action::quit:
+        m_quitting = true;
+        g_application_quit(G_APPLICATION(m_app.get()));
+        break;
+      case menu::Action::close_window:
+        if (window != nullptr)
+          gtk_window_close(window->gtk_window());
+        break;
+      case menu::Action::hide:  // no application hiding here: the nearest is minimizing
+      case menu::Action::minimize:
+        if (window != nullptr)
+          gtk_window_minimize(window->gtk_window());
+        break;
+      case menu::Action::zoom:
+        if (window == nullptr)
+          break;
+        if (gtk_window_is_maximized(window->gtk_window())) {
+          gtk_window_unmaximize(window->gtk_window());
+        } else {
+          gtk_window_maximize(window->gtk_window());
+        }
+        break;
+      case menu::Action::toggle_full_screen:
+        if (window == nullptr)
+          break;
+        if (gtk_window_is_fullscreen(window->gtk_window())) {
+          gtk_window_unfullscreen(window->gtk_window());
+        } else {
+          gtk_window_fullscreen(window->gtk_window());
+        }
+        break;
+      case menu::Action::undo:
+        edit(window, WEBKIT_EDITING_COMMAND_UNDO);
+        break;
+      case menu::Action::redo:
+        edit(window, WEBKIT_EDITING_COMMAND_REDO);
+        break;
+      case menu::Action::cut:
+        edit(window, WEBKIT_EDITING_COMMAND_CUT);
+        break;
+      case menu::Action::copy:
+        edit(window, WEBKIT_EDITING_COMMAND_COPY);
+        break;
+      case menu::Action::paste:
+        edit(window, WEBKIT_EDITING_COMMAND_PASTE);
+        break;
+      case menu::Action::select_all:
+        edit(window, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+        break;
+      case menu::Action::services:
+      case menu::Action::hide_others:
+        break;
+    }
+  }
+
+  static void edit(GtkWebWindow* window, const char* command) {
+    if (window != nullptr)
+      webkit_web_view_execute_editing_command(window->web_view(), command);
+  }
+
+  void show_about(GtkWebWindow* parent) {
+    GtkWidget* dialog = gtk_about_dialog_new();
+    auto* about = GTK_ABOUT_DIALOG(dialog);
+    gtk_about_dialog_set_program_name(about, m_about.name.c_str());
+    gtk_about_dialog_set_version(about, m_about.version.c_str());
+    gtk_about_dialog_set_logo_icon_name(about, m_context.identifier.c_str());
+    if (m_about.rights_notice)
+      gtk_about_dialog_set_copyright(about, m_about.rights_notice->c_str());
+    if (parent != nullptr) {
+      gtk_window_set_transient_for(GTK_WINDOW(dialog), parent->gtk_window());
+      gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    }
+    gtk_window_set_hide_on_close(GTK_WINDOW(dialog), FALSE);
+    gtk_window_present(GTK_WINDOW(dialog));
+  }
+
+  GtkWebWindow* active_window() {
+    GtkWindow* active = gtk_application_get_active_window(m_app.get());
+    for (auto& [label, window] : m_windows) {
+      if (window->gtk_window() == active)
+        return window.get();
+    }
+    return m_windows.empty() ? nullptr : m_windows.begin()->second.get();
+  }
+
+  GtkWebWindow* visible_window() {
+    for (auto& [label, window] : m_windows) {
+      if (window->is_visible() && !window->is_minimized())
+        return window.get();
+    }
+    return nullptr;
+  }
+
+  WebKitNetworkSession* network_session() {
+    if (m_session)
+      return m_session.get();
+    // Cookies, local storage and caches persist under the identifier, so a login survives a
+    // restart of the application.
+    GCharPtr data_dir(
+        g_build_filename(g_get_user_data_dir(), m_context.identifier.c_str(), nullptr));
+    GCharPtr cache_dir(
+        g_build_filename(g_get_user_cache_dir(), m_context.identifier.c_str(), nullptr));
+    m_session = adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
+    GCharPtr cookies(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr));
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_network_session_get_cookie_manager(m_session.get()), cookies.get(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    m_downloads = std::make_unique<DownloadGlue>(
+        m_session.get(), *this, [this](WebKitWebView* view) -> std::shared_ptr<GtkWebWindow> {
+          for (auto& [label, window] : m_windows) {
+            if (window->web_view() == view)
+              return window;
+          }
+          return nullptr;
+        });
+    return m_session.get();
+  }
+
+  void dispatch(RunEvent event) {
+    if (!m_handler)
+      return;
+    AppHandle app = handle();
+    guarded(*this, [&] { m_handler(app, event); });
+  }
+
+  AppContext m_context;
+  ManagedState m_state;
+  SetupRoutine m_setup;
+  AppSettings m_settings;
+  RunEventHandler m_handler;
+  GioOpener m_opener;
+  GObjectPtr<GtkApplication> m_app;
+  GObjectPtr<GMenu> m_menu_bar;
+  menu::AboutData m_about;
+  GObjectPtr<WebKitNetworkSession> m_session;
+  std::unique_ptr<DownloadGlue> m_downloads;
+  std::map<std::string, std::shared_ptr<GtkWebWindow>, std::less<>> m_windows;
+  std::optional<std::string> m_fatal;
+  bool m_ready = false;
+  bool m_quitting = false;
+};
+
+// A launch while another instance runs: hands over and ends.
+class ForwardingApp final : public App, public Runtime {
+ public:
+  ForwardingApp(std::string identifier, std::vector<std::string> arguments, AppContext context)
+      : m_identifier(std::move(identifier)),
+        m_arguments(std::move(arguments)),
+        m_context(std::move(context)) {}
+
+  AppHandle handle() override { return AppHandle(*this); }
+
+  [[noreturn]] void run(RunEventHandler) override {
+    // A failure to hand over leaves nothing to do here either; the running instance is unaffected.
+    (void)forward_to_running_instance(m_identifier, m_arguments);
+    std::exit(0);
+  }
+
+  std::shared_ptr<WebWindow> get_window(std::string_view) override { return nullptr; }
+  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec) override {
+    return fail("no windows in a forwarding launch");
+  }
+  Opener& opener() override { return m_opener; }
+  ManagedState& managed_state() override { return m_state; }
+  const AppContext& context() const override { return m_context; }
+
+ private:
+  std::string m_identifier;
+  std::vector<std::string> m_arguments;
+  AppContext m_context;
+  GioOpener m_opener;
+  ManagedState m_state;
+};
+
+}  // namespace
+}  // namespace gtk
+
+Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
+  std::vector<std::string> arguments = gtk::launch_arguments();
+  if (!arguments.empty())
+    arguments.erase(arguments.begin());
+
+  // Checked before anything graphical starts, so that handing over stays cheap.
+  if (gtk::running_instance_exists(context.identifier)) {
+    std::string identifier = context.identifier;
+    return std::make_unique<gtk::ForwardingApp>(std::move(identifier), std::move(arguments),
+                                                std::move(context));
+  }
+  if (!gtk_init_check()) {
+    const char* display = g_getenv("DISPLAY");
+    return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));
+  }
+  auto runtime = std::make_unique<gtk::GtkRuntime>(std::move(*this), std::move(context));
+  if (auto started = runtime->start(); !started)
+    return std::unexpected(started.error());
+  return runtime;
+}
+
+}  // namespace zelto::shell

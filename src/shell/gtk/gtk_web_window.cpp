@@ -1,0 +1,244 @@
+#include "shell/gtk/gtk_web_window.h"
+
+#include <utility>
+
+#include "shell/bridge.h"
+
+namespace zelto::shell::gtk {
+namespace {
+
+// The name of the page-to-native channel: window.webkit.messageHandlers.zelto.postMessage(...)
+// returns a promise that settles with the shell's answer.
+constexpr const char* kBridgeChannel = "zelto";
+
+std::string request_uri(WebKitURIRequest* request) {
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri != nullptr ? uri : "";
+}
+
+// The command a bridge message names: {cmd: "..."} or a bare string.
+std::string bridge_command(JSCValue* message) {
+  GObjectPtr<JSCValue> name;
+  if (jsc_value_is_object(message)) {
+    name = adopt(jsc_value_object_get_property(message, "cmd"));
+  } else {
+    name = retain(message);
+  }
+  if (!name || !jsc_value_is_string(name.get()))
+    return "";
+  GCharPtr text(jsc_value_to_string(name.get()));
+  return to_string(text);
+}
+
+bool same_origin(const url::Url& page, const url::Url& frontend) {
+  return page.scheme() == frontend.scheme() &&
+         page.serialized_host() == frontend.serialized_host() && page.port() == frontend.port();
+}
+
+}  // namespace
+
+GtkWebWindow::GtkWebWindow(WindowSpec spec, WindowHost host)
+    : m_spec(std::move(spec)), m_host(std::move(host)) {
+  m_content_manager = adopt(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(m_content_manager.get(),
+                                                                         kBridgeChannel, nullptr);
+  g_signal_connect(m_content_manager.get(), "script-message-with-reply-received::zelto",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                     auto* window = static_cast<GtkWebWindow*>(self);
+                     guarded(window->m_host.fatal_sink,
+                             [&] { window->on_bridge_message(message, reply); });
+                     return TRUE;
+                   }),
+                   this);
+
+  auto settings = adopt(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+
+  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_host.session,
+                                        "user-content-manager", m_content_manager.get(), "settings",
+                                        settings.get(), nullptr));
+  gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
+  gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
+  if (m_spec.min_inner_size) {
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), static_cast<int>(m_spec.min_inner_size->width),
+                                static_cast<int>(m_spec.min_inner_size->height));
+  }
+
+  m_window = GTK_WINDOW(gtk_application_window_new(m_host.application));
+  gtk_window_set_title(m_window, m_spec.title.c_str());
+  gtk_window_set_icon_name(m_window, m_host.context.identifier.c_str());
+
+  // The menu bar sits above the web view inside the window, so the sizes asked for apply to the
+  // web view's own area.
+  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* menu_bar = gtk_popover_menu_bar_new_from_model(m_host.menu_bar);
+  gtk_box_append(GTK_BOX(layout), menu_bar);
+  gtk_box_append(GTK_BOX(layout), GTK_WIDGET(m_view));
+  gtk_window_set_child(m_window, layout);
+
+  if (m_spec.inner_size) {
+    const int width = static_cast<int>(m_spec.inner_size->width);
+    int menu_height = 0;
+    gtk_widget_measure(menu_bar, GTK_ORIENTATION_VERTICAL, width, nullptr, &menu_height, nullptr,
+                       nullptr);
+    gtk_window_set_default_size(m_window, width,
+                                static_cast<int>(m_spec.inner_size->height) + menu_height);
+  }
+
+  g_signal_connect(m_view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                     auto* window = static_cast<GtkWebWindow*>(self);
+                     return guarded(window->m_host.fatal_sink, FALSE,
+                                    [&] { return window->on_decide_policy(decision, type); });
+                   }),
+                   this);
+  g_signal_connect(
+      m_view, "create",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
+        auto* window = static_cast<GtkWebWindow*>(self);
+        return guarded(window->m_host.fatal_sink, static_cast<GtkWidget*>(nullptr),
+                       [&] { return window->on_create(action); });
+      }),
+      this);
+  g_signal_connect(m_view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     auto* window = static_cast<GtkWebWindow*>(self);
+                     guarded(window->m_host.fatal_sink, [&] { window->on_load_changed(event); });
+                   }),
+                   this);
+  g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* window = static_cast<GtkWebWindow*>(self);
+                     guarded(window->m_host.fatal_sink, [&] { window->on_destroy(); });
+                   }),
+                   this);
+}
+
+GtkWebWindow::~GtkWebWindow() {
+  g_signal_handlers_disconnect_by_data(m_content_manager.get(), this);
+  if (!m_destroyed) {
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    gtk_window_destroy(m_window);
+  }
+}
+
+void GtkWebWindow::show_and_load() {
+  gtk_window_present(m_window);
+  webkit_web_view_load_uri(m_view, m_spec.url.href().c_str());
+}
+
+Result<> GtkWebWindow::eval(std::string script) {
+  if (m_destroyed)
+    return fail("the window is closed");
+  // Before the first commit a script would run in the document that is being replaced.
+  if (!m_committed) {
+    m_held_scripts.push_back(std::move(script));
+    return {};
+  }
+  webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+bool GtkWebWindow::is_visible() const {
+  return !m_destroyed && gtk_widget_get_visible(GTK_WIDGET(m_window));
+}
+
+bool GtkWebWindow::is_minimized() const {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_window));
+  return surface != nullptr && GDK_IS_TOPLEVEL(surface) &&
+         (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
+}
+
+Result<> GtkWebWindow::set_focus() {
+  if (m_destroyed)
+    return fail("the window is closed");
+  if (is_visible() && !is_minimized())
+    gtk_window_present(m_window);
+  return {};
+}
+
+bool GtkWebWindow::report_download(DownloadEvent& event) {
+  if (!m_spec.download_hook)
+    return true;
+  return m_spec.download_hook(*this, event);
+}
+
+gboolean GtkWebWindow::on_decide_policy(WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      return decide_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // Let it through to "create", where the new-window hook answers every kind of request
+      // (links, forms and window.open) in one place.
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_download(decision);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+bool GtkWebWindow::decide_navigation_action(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  const std::string target_text = request_uri(webkit_navigation_action_get_request(action));
+  auto target = url::parse(target_text);
+  if (!target || !m_spec.navigation_hook || m_spec.navigation_hook(*target)) {
+    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+  } else {
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  }
+  return TRUE;
+}
+
+GtkWidget* GtkWebWindow::on_create(WebKitNavigationAction* action) {
+  const std::string target_text = request_uri(webkit_navigation_action_get_request(action));
+  auto target = url::parse(target_text);
+  if (!target || !m_spec.new_window_hook)
+    return nullptr;
+  // WebKit reports the requested size and position only on the new view, which is never made.
+  (void)m_spec.new_window_hook(*target, WindowFeatures{});
+  // Every answer ends here: the application never supplies a second window.
+  return nullptr;
+}
+
+void GtkWebWindow::on_load_changed(WebKitLoadEvent event) {
+  if (event != WEBKIT_LOAD_COMMITTED || m_committed)
+    return;
+  m_committed = true;
+  for (auto& script : std::exchange(m_held_scripts, {}))
+    (void)eval(std::move(script));
+}
+
+void GtkWebWindow::on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // The message does not say which frame sent it; the main document stands for the origin.
+  const char* page_uri = webkit_web_view_get_uri(m_view);
+  auto page = url::parse(page_uri != nullptr ? page_uri : "");
+  const PageOrigin origin = page && same_origin(*page, m_host.context.frontend_url)
+                                ? PageOrigin::application
+                                : PageOrigin::foreign;
+  const BridgeRefusal refusal =
+      answer_bridge_request(m_host.context.permissions, origin, bridge_command(message));
+  webkit_script_message_reply_return_error_message(reply, refusal.reason.c_str());
+}
+
+void GtkWebWindow::on_destroy() {
+  m_destroyed = true;
+  g_signal_handlers_disconnect_by_data(m_view, this);
+  g_signal_handlers_disconnect_by_data(m_window, this);
+  if (m_host.on_destroyed)
+    std::exchange(m_host.on_destroyed, nullptr)();
+}
+
+}  // namespace zelto::shell::gtk

@@ -1,0 +1,71 @@
+// A GTK window hosting one WebKit web view, with the application's hooks wired to WebKit's
+// decisions.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/app_context.h"
+#include "shell/gtk/callback_guard.h"
+#include "shell/gtk/glib_ptr.h"
+#include "shell/web_window.h"
+#include "shell/window_builder.h"
+
+namespace zelto::shell::gtk {
+
+// What a window needs from the application that hosts it.
+struct WindowHost {
+  FatalSink& fatal_sink;
+  const AppContext& context;
+  WebKitNetworkSession* session;
+  GtkApplication* application;
+  GMenuModel* menu_bar;
+  std::function<void()> on_destroyed;  // the window is gone; called once
+};
+
+class GtkWebWindow final : public WebWindow {
+ public:
+  GtkWebWindow(WindowSpec spec, WindowHost host);
+  ~GtkWebWindow() override;
+  GtkWebWindow(const GtkWebWindow&) = delete;
+  GtkWebWindow& operator=(const GtkWebWindow&) = delete;
+
+  const std::string& label() const override { return m_spec.label; }
+  Result<> eval(std::string script) override;
+  Result<> set_focus() override;
+
+  // Shows the window and starts loading the window's address.
+  void show_and_load();
+
+  GtkWindow* gtk_window() const { return m_window; }
+  WebKitWebView* web_view() const { return m_view; }
+  bool is_visible() const;
+  bool is_minimized() const;
+
+  // The download hook, for the download glue; answers as the hook does.
+  bool report_download(DownloadEvent& event);
+
+ private:
+  gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  GtkWidget* on_create(WebKitNavigationAction* action);
+  void on_load_changed(WebKitLoadEvent event);
+  void on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_destroy();
+
+  bool decide_navigation_action(WebKitNavigationPolicyDecision* decision);
+
+  WindowSpec m_spec;
+  WindowHost m_host;
+  GtkWindow* m_window = nullptr;    // owned by GTK's list of toplevels until destroyed
+  WebKitWebView* m_view = nullptr;  // owned by m_window
+  GObjectPtr<WebKitUserContentManager> m_content_manager;
+  bool m_committed = false;
+  bool m_destroyed = false;
+  std::vector<std::string> m_held_scripts;
+};
+
+}  // namespace zelto::shell::gtk

@@ -1,0 +1,16 @@
+// The arguments the process was launched with: on this platform, how the system hands the
+// application the URLs to open ("Exec=zelto %u").
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelto::shell::gtk {
+
+// argv as the kernel holds it, program name first.
+std::vector<std::string> launch_arguments();
+
+// A D-Bus object path for an application id: "/" + id with "." as "/" and "-" as "_".
+std::string object_path_for(std::string_view application_id);
+
+}  // namespace zelto::shell::gtk
