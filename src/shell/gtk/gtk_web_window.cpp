@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/bridge.h"
+#include "shell/gtk/window_placement.h"
 
 namespace zelto::shell::gtk {
 namespace {
@@ -68,6 +69,7 @@ GtkWebWindow::GtkWebWindow(WindowSpec spec, WindowHost host)
   m_window = GTK_WINDOW(gtk_application_window_new(m_host.application));
   gtk_window_set_title(m_window, m_spec.title.c_str());
   gtk_window_set_icon_name(m_window, m_host.context.identifier.c_str());
+  centre_when_realized(m_window);
 
   // The menu bar sits above the web view inside the window, so the sizes asked for apply to the
   // web view's own area.
