@@ -195,14 +195,14 @@ for h in "${foreign_hosts[@]}"; do foreign_args+=(--foreign-host "$h"); done
 /usr/bin/python3 "$here/standin.py" --site "$e2e/site" --cert "$tls/server.pem" --key "$tls/server.key" \
   --service-host "$service_host" "${foreign_args[@]}" \
   --requests "$ZELTO_E2E_REQUESTS" --reports "$ZELTO_E2E_REPORTS" \
-  --ready "$run/logs/standin.ready" 2>"$run/logs/standin.log" &
+  --ready "$run/logs/standin.ready" >"$run/logs/standin.log" 2>&1 &
 pids+=($!)
 wait_until "the stand-in service" ready_or_dead "$!" "$run/logs/standin.ready" "the stand-in service"
 
 # --- X display -----------------------------------------------------------------
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
-  3>"$run/logs/display" 2>"$run/logs/xvfb.log" &
+  3>"$run/logs/display" >"$run/logs/xvfb.log" 2>&1 &
 pids+=($!)
 wait_until "Xvfb" ready_or_dead "$!" "$run/logs/display" "Xvfb"
 DISPLAY=:$(tr -d '[:space:]' <"$run/logs/display")
@@ -212,14 +212,14 @@ unset WAYLAND_DISPLAY
 # --- session bus -----------------------------------------------------------------
 
 dbus-daemon --session --nofork --address=unix:path=/tmp/zelto-session-bus --print-address=3 \
-  3>"$run/logs/bus-address" 2>"$run/logs/dbus.log" &
+  3>"$run/logs/bus-address" >"$run/logs/dbus.log" 2>&1 &
 pids+=($!)
 wait_until "the session bus" ready_or_dead "$!" "$run/logs/bus-address" "dbus-daemon"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$run/logs/bus-address")
 export DBUS_SESSION_BUS_ADDRESS
 
 /usr/bin/python3 "$here/filemanager1.py" "$revealed" "$run/logs/filemanager1.ready" \
-  2>"$run/logs/filemanager1.log" &
+  >"$run/logs/filemanager1.log" 2>&1 &
 pids+=($!)
 wait_until "the FileManager1 recorder" ready_or_dead "$!" "$run/logs/filemanager1.ready" "filemanager1.py"
 

@@ -17,6 +17,28 @@ def binary_path():
     return os.environ.get("ZELTO_BIN", DEFAULT_BINARY)
 
 
+def desktop_entry_path():
+    """The desktop entry as built: ZELTO_DESKTOP_ENTRY, or packaging/ of the
+    build folder that holds the binary (<build>/src/main/zelto)."""
+    if os.environ.get("ZELTO_DESKTOP_ENTRY"):
+        return os.environ["ZELTO_DESKTOP_ENTRY"]
+    build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(binary_path()))))
+    return os.path.join(build, "packaging", APP_ID + ".desktop")
+
+
+def read_desktop_entry(path):
+    """The keys of the [Desktop Entry] group."""
+    keys, in_group = {}, False
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("["):
+                in_group = line == "[Desktop Entry]"
+            elif in_group and "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                keys[key.strip()] = value.strip()
+    return keys
+
+
 class Profile:
     """HOME and the XDG folders an application instance runs with.
 

@@ -110,9 +110,8 @@ class _MenuReader:
 
     def items(self, group, menu):
         self._subscribe(group)
-        if (group, menu) not in self.menus:
-            raise KeyError("menu %d/%d not exported at %s" % (group, menu, self.path))
-        return self.menus[(group, menu)]
+        # GTK leaves an empty menu out of its group's answer.
+        return self.menus.get((group, menu), [])
 
     def sections(self, group, menu):
         """The menu (group, menu) as a list of sections of plain items."""

@@ -96,6 +96,17 @@ class Window:
         except Exception as e:
             return "0x%x (%s)" % (self.id, e)
 
+    def normal_hints(self):
+        """WM_NORMAL_HINTS (min_width, min_height, max_width, ...)."""
+        return self.x.get_wm_normal_hints()
+
+    def pixel(self, x, y):
+        """The (red, green, blue) shown at (x, y) of the window, as on the screen."""
+        left, top = self.geometry()[:2]
+        image = self.screen.root.get_image(left + x, top + y, 1, 1, X.ZPixmap, 0xFFFFFFFF)
+        blue, green, red = image.data[:3]  # 24-bit TrueColor, little-endian BGRX
+        return (red, green, blue)
+
     def resize(self, width, height):
         self.x.configure(width=width, height=height)
         self.screen.display.sync()

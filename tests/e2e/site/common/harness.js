@@ -74,6 +74,11 @@
       injected: [...before].filter((name) => !pristine.has(name)),
       pageDefined: now.filter((name) => !before.has(name)),
       all: now,
+      enumerable: (() => {
+        const names = [];
+        for (const name in window) names.push(name);
+        return names;
+      })(),
       webkitKeys: webkit ? Object.getOwnPropertyNames(webkit) : null,
       messageHandlerKeys: handlers ? Object.getOwnPropertyNames(handlers) : null,
     };
