@@ -15,6 +15,7 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick
   dbus dbus-bin dbus-daemon
   python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib
+  libglib2.0-bin gir1.2-soup-3.0 glib-networking
 )
 
 missing=()
