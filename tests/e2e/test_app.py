@@ -9,7 +9,6 @@ import pytest
 
 from zelto_e2e import gdbus
 from zelto_e2e.app import APP_ID, Profile, desktop_entry_path, read_desktop_entry
-from zelto_e2e.waiting import wait_for
 
 MENUBAR_PATH = gdbus.object_path_of(APP_ID) + "/menus/menubar"
 INITIAL_INNER_SIZE = (1280, 820)

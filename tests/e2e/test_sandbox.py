@@ -1,7 +1,6 @@
 """The sandbox itself: what every application test relies on, checked with
 tools of the machine and WebKitGTK's MiniBrowser (the same engine as zelto)."""
 
-import os
 import socket
 import ssl
 import subprocess
@@ -14,7 +13,6 @@ gi.require_version("Soup", "3.0")
 from gi.repository import Gio, GLib, Soup  # noqa: E402
 
 from zelto_e2e import gdbus  # noqa: E402
-from zelto_e2e.app import App  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser"
 
