@@ -1,0 +1,171 @@
+// The URL API around the parser: query pairs, why parsing fails, record accessors, equality, and
+// how ill-formed UTF-8 input is read. Conformance with the Standard as a whole is in
+// tests/conformance.
+#include "url/url.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "url/form_urlencoded.h"
+
+namespace zelto::url {
+namespace {
+
+Url parse_or_fail(std::string_view text) {
+  auto url = parse(text);
+  if (!url) {
+    ADD_FAILURE() << "cannot parse " << text << ": " << name(url.error());
+    return *parse("about:blank");
+  }
+  return std::move(*url);
+}
+
+struct AppendCase {
+  const char* what;
+  std::string url;
+  std::string name;
+  std::string value;
+  std::string expected_href;
+};
+
+TEST(AppendQueryPair, AppendsOneEncodedPair) {
+  const AppendCase cases[] = {
+      {"the service address with a mail link", "https://mail.zelto.com/", "mailto",
+       "mailto:?subject=Hi%20there",
+       "https://mail.zelto.com/?mailto=mailto%3A%3Fsubject%3DHi%2520there"},
+      {"an empty query gets no leading &", "https://h.example/?", "a", "b",
+       "https://h.example/?a=b"},
+      {"a query with text gets &", "https://h.example/?x=1", "a", "b",
+       "https://h.example/?x=1&a=b"},
+      {"the fragment stays after the query", "https://h.example/p#top", "a b", "c~",
+       "https://h.example/p?a+b=c%7E#top"},
+      {"a URL with an opaque path", "mailto:someone@example.com", "cc", "x@example.com",
+       "mailto:someone@example.com?cc=x%40example.com"},
+      {"empty name and value", "https://h.example/", "", "", "https://h.example/?="},
+  };
+  for (const auto& c : cases) {
+    Url url = parse_or_fail(c.url);
+    url.append_query_pair(c.name, c.value);
+    EXPECT_EQ(url.href(), c.expected_href) << c.what;
+    // The result is a URL as the parser would make it from its own text.
+    EXPECT_EQ(parse_or_fail(url.href()), url) << c.what;
+  }
+}
+
+TEST(AppendQueryPair, PageDecodesTheLinkUnchanged) {
+  const char* const links[] = {
+      "mailto:someone@example.com",
+      "mailto:?subject=Hi%20there&body=1+1%3D2",
+      "mailto:a@b.example?subject=%C3%A9t%C3%A9#frag",
+  };
+  for (const char* text : links) {
+    const Url link = parse_or_fail(text);
+    Url address = parse_or_fail("https://mail.zelto.com/");
+    address.append_query_pair("mailto", link.href());
+    const auto pairs = form_urlencoded_parse(address.query().value_or(""));
+    ASSERT_EQ(pairs.size(), 1u) << address.href();
+    EXPECT_EQ(pairs[0].first, "mailto");
+    EXPECT_EQ(pairs[0].second, link.href());
+  }
+}
+
+TEST(Parse, NamesWhyItFails) {
+  const std::pair<std::string, std::string_view> cases[] = {
+      {"", "missing-scheme-non-relative-URL"},
+      {"no-scheme", "missing-scheme-non-relative-URL"},
+      {"http://", "host-missing"},
+      {"http://user@/", "host-missing"},
+      {"http://h.example:65536/", "port-out-of-range"},
+      {"http://h.example:99999999999999999999/", "port-out-of-range"},
+      {"http://h.example:12a/", "port-invalid"},
+      {"http://[::1/", "IPv6-unclosed"},
+      {"http://[:1]/", "IPv6-invalid-compression"},
+      {"http://[1:2:3:4:5:6:7:8:9]/", "IPv6-too-many-pieces"},
+      {"http://[1:::]/", "IPv6-multiple-compression"},
+      {"http://[g::]/", "IPv6-invalid-code-point"},
+      {"http://[1:2]/", "IPv6-too-few-pieces"},
+      {"http://[1:2:3:4:5:6:7:1.2.3.4]/", "IPv4-in-IPv6-too-many-pieces"},
+      {"http://[::01.2.3.4]/", "IPv4-in-IPv6-invalid-code-point"},
+      {"http://[::1.2.3.256]/", "IPv4-in-IPv6-out-of-range-part"},
+      {"http://[::1.2.3]/", "IPv4-in-IPv6-too-few-parts"},
+      {"http://1.2.3.4.5/", "IPv4-too-many-parts"},
+      {"http://1.2.3.09/", "IPv4-non-numeric-part"},
+      {"http://1.256.3.4/", "IPv4-out-of-range-part"},
+      {"http://4294967296/", "IPv4-out-of-range-part"},
+      {"http://a%3Cb/", "domain-invalid-code-point"},
+      {"http://%C2%AD/", "domain-to-ASCII"},  // maps to nothing: an empty domain
+      {"http://xn--a.\xC3\x9F/", "domain-to-ASCII"},
+      {"foo://a<b/", "host-invalid-code-point"},
+  };
+  for (const auto& [input, expected] : cases) {
+    const auto url = parse(input);
+    ASSERT_FALSE(url.has_value()) << input << " parsed to " << url->href();
+    EXPECT_EQ(name(url.error()), expected) << "input: " << input;
+  }
+}
+
+TEST(Parse, RelativeInputNeedsAUsableBase) {
+  const Url opaque = parse_or_fail("mailto:someone@example.com");
+  const auto relative = parse("other", &opaque);
+  ASSERT_FALSE(relative.has_value());
+  EXPECT_EQ(name(relative.error()), "missing-scheme-non-relative-URL");
+  const auto fragment = parse("#top", &opaque);
+  ASSERT_TRUE(fragment.has_value());
+  EXPECT_EQ(fragment->href(), "mailto:someone@example.com#top");
+}
+
+struct RecordCase {
+  std::string input;
+  std::optional<std::string> serialized_host;
+  std::optional<std::uint16_t> port_number;
+  bool opaque_path;
+};
+
+TEST(Url, ExposesRecordFields) {
+  const RecordCase cases[] = {
+      {"https://Example.COM:8443/a", "example.com", 8443, false},
+      {"http://h.example:80/", "h.example", std::nullopt, false},  // default port is null
+      {"ws://h.example:443/", "h.example", 443, false},            // 443 is not ws's default
+      {"file:///etc/hosts", "", std::nullopt, false},              // the empty host
+      {"file://localhost/etc", "", std::nullopt, false},
+      {"http://[0:0::1]/", "[::1]", std::nullopt, false},
+      {"http://0x7f.1/", "127.0.0.1", std::nullopt, false},
+      {"mailto:someone@example.com", std::nullopt, std::nullopt, true},  // null host
+      {"foo:/no/host", std::nullopt, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    const Url url = parse_or_fail(c.input);
+    EXPECT_EQ(url.serialized_host(), c.serialized_host) << c.input;
+    EXPECT_EQ(url.port_number(), c.port_number) << c.input;
+    EXPECT_EQ(url.has_opaque_path(), c.opaque_path) << c.input;
+  }
+}
+
+TEST(Url, EqualWhenHrefsAreEqual) {
+  EXPECT_EQ(parse_or_fail("HTTP://H.example:80/a/../b"), parse_or_fail("http://h.example/b"));
+  EXPECT_NE(parse_or_fail("http://h.example/#a"), parse_or_fail("http://h.example/#b"));
+  EXPECT_NE(parse_or_fail("http://h.example/?"), parse_or_fail("http://h.example/"));
+}
+
+// The parser reads ill-formed UTF-8 the way a conversion to scalar values would: each maximal
+// ill-formed subsequence becomes one U+FFFD (percent-encoded as %EF%BF%BD).
+TEST(Parse, ReadsIllFormedUtf8AsReplacementCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://h.example/\xFF", "http://h.example/%EF%BF%BD"},
+      {"http://h.example/\xE2\x82", "http://h.example/%EF%BF%BD"},  // truncated sequence
+      {"http://h.example/\xED\xA0\x80",  // an encoded surrogate: three errors
+       "http://h.example/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+      {"http://h.example/?\xC0\xAF", "http://h.example/?%EF%BF%BD%EF%BF%BD"},  // overlong
+      {"http://h.example/#\xF4\x90\x80\x80",                                   // above U+10FFFF
+       "http://h.example/#%EF%BF%BD%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(parse_or_fail(input).href(), expected);
+  }
+  EXPECT_FALSE(parse("http://\xFF/").has_value()) << "U+FFFD is not allowed in a domain";
+}
+
+}  // namespace
+}  // namespace zelto::url
