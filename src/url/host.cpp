@@ -4,7 +4,12 @@
 #include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "url/idna.h"
@@ -157,7 +162,7 @@ bool is_forbidden_domain_code_point(char32_t c) {
 
 // https://url.spec.whatwg.org/#concept-domain-to-ascii
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain, bool be_strict) {
-  // OPTIMIZATION: The two UTS #46 processors the Standard asks for are built once, on first use,
+  // NOTE: The two UTS #46 processors the Standard asks for are built once, on first use,
   // and shared by all threads.
   static const detail::Uts46 lenient(detail::Uts46Options{.check_hyphens = false,
                                                           .check_bidi = true,
