@@ -352,33 +352,24 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   bool m_quitting = false;
 };
 
-// A launch while another instance runs: hands over and ends.
-class ForwardingApp final : public App, public Runtime {
+// A launch whose URLs the running instance has taken already: there is nothing left to run.
+class HandedOverApp final : public App, public Runtime {
  public:
-  ForwardingApp(std::string identifier, std::vector<std::string> arguments, AppContext context)
-      : m_identifier(std::move(identifier)),
-        m_arguments(std::move(arguments)),
-        m_context(std::move(context)) {}
+  explicit HandedOverApp(AppContext context) : m_context(std::move(context)) {}
 
   AppHandle handle() override { return AppHandle(*this); }
 
-  [[noreturn]] void run(RunEventHandler) override {
-    // A failure to hand over leaves nothing to do here either; the running instance is unaffected.
-    (void)forward_to_running_instance(m_identifier, m_arguments);
-    std::exit(0);
-  }
+  [[noreturn]] void run(RunEventHandler) override { std::exit(0); }
 
   std::shared_ptr<WebWindow> get_window(std::string_view) override { return nullptr; }
   Result<std::shared_ptr<WebWindow>> build_window(WindowSpec) override {
-    return fail("no windows in a forwarding launch");
+    return fail("no windows in a launch that handed over");
   }
   Opener& opener() override { return m_opener; }
   ManagedState& managed_state() override { return m_state; }
   const AppContext& context() const override { return m_context; }
 
  private:
-  std::string m_identifier;
-  std::vector<std::string> m_arguments;
   AppContext m_context;
   GioOpener m_opener;
   ManagedState m_state;
@@ -392,12 +383,23 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
   if (!arguments.empty())
     arguments.erase(arguments.begin());
 
-  // Checked before anything graphical starts, so that handing over stays cheap.
-  if (gtk::running_instance_exists(context.identifier)) {
-    std::string identifier = context.identifier;
-    return std::make_unique<gtk::ForwardingApp>(std::move(identifier), std::move(arguments),
-                                                std::move(context));
+  // Handed over before anything graphical starts, so that a second launch stays cheap: no display
+  // connection, no web engine.
+  auto handed = gtk::hand_over_to_running_instance(context.identifier, arguments);
+  if (!handed)
+    return std::unexpected(handed.error());
+  if (*handed == gtk::HandOver::handed_over)
+    return std::make_unique<gtk::HandedOverApp>(std::move(context));
+  if (*handed == gtk::HandOver::no_session_bus) {
+    // WebKit's sandbox proxies the session bus that the environment names, and aborts the whole
+    // application when it cannot set that proxy up (a socket folder that no longer exists). Without
+    // the variable it runs with no bus, as the application does. Done here, before GTK, WebKit or
+    // a GDBus worker thread could read the environment concurrently.
+    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
+
+  // The program name becomes the window class that desktops match with the desktop entry.
+  g_set_prgname(context.identifier.c_str());
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));

@@ -2,78 +2,81 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+#include <utility>
+
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/launch_arguments.h"
 
 namespace zelto::shell::gtk {
 namespace {
 
-constexpr int kForwardTimeoutMs = 10000;
+// Long enough for a busy main loop in the running instance, short of D-Bus's own 25 s.
+constexpr int kHandOverTimeoutMs = 10000;
 
-GObjectPtr<GDBusConnection> session_bus() {
-  return adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+struct GVariantUnref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
+// The tokens that let the running instance raise its window despite focus-stealing prevention:
+// the launcher gave them to this process, not to the running one. GtkApplication reads both keys.
+GVariant* platform_data() {
+  GVariantBuilder data;
+  g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
+  const std::pair<const char*, const char*> tokens[] = {
+      {"XDG_ACTIVATION_TOKEN", "activation-token"}, {"DESKTOP_STARTUP_ID", "desktop-startup-id"}};
+  for (const auto& [variable, key] : tokens) {
+    if (auto value = launch_environment_value(variable))
+      g_variant_builder_add(&data, "{sv}", key, g_variant_new_string(value->c_str()));
+  }
+  return g_variant_builder_end(&data);
+}
+
+GVariant* uris_of(const std::vector<std::string>& arguments) {
+  GVariantBuilder uris;
+  g_variant_builder_init(&uris, G_VARIANT_TYPE_STRING_ARRAY);
+  for (const std::string& argument : arguments) {
+    // Same reading of an argument as GApplication gives the first instance's own: a URI stays as
+    // written, anything else is a path.
+    auto file = adopt(g_file_new_for_commandline_arg(argument.c_str()));
+    GCharPtr uri(g_file_get_uri(file.get()));
+    g_variant_builder_add(&uris, "s", uri.get());
+  }
+  return g_variant_builder_end(&uris);
+}
+
+bool nobody_owns_the_name(const GErrorPtr& error) {
+  return g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+         g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
 }
 
 }  // namespace
 
-bool running_instance_exists(std::string_view application_id) {
-  auto bus = session_bus();
+Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
+                                               const std::vector<std::string>& arguments) {
+  auto bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus)
-    return false;
-  const std::string name(application_id);
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
-      G_DBUS_CALL_FLAGS_NONE, kForwardTimeoutMs, nullptr, nullptr);
-  if (reply == nullptr)
-    return false;
-  gboolean has_owner = FALSE;
-  g_variant_get(reply, "(b)", &has_owner);
-  g_variant_unref(reply);
-  return has_owner != FALSE;
-}
+    return HandOver::no_session_bus;
 
-Result<> forward_to_running_instance(std::string_view application_id,
-                                     const std::vector<std::string>& arguments) {
-  auto bus = session_bus();
-  if (!bus)
-    return fail("no session bus");
   const std::string name(application_id);
   const std::string path = object_path_for(application_id);
-
-  GVariantBuilder platform_data;
-  g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
-  if (const char* token = g_getenv("XDG_ACTIVATION_TOKEN")) {
-    g_variant_builder_add(&platform_data, "{sv}", "activation-token", g_variant_new_string(token));
-  }
-
-  GVariant* parameters = nullptr;
-  const char* method = nullptr;
-  if (arguments.empty()) {
-    method = "Activate";
-    parameters = g_variant_new("(a{sv})", &platform_data);
-  } else {
-    method = "Open";
-    GVariantBuilder uris;
-    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-    for (const std::string& argument : arguments) {
-      // Same reading of an argument as a launch of the first instance: a URI stays as written,
-      // anything else is a path.
-      auto file = adopt(g_file_new_for_commandline_arg(argument.c_str()));
-      GCharPtr uri(g_file_get_uri(file.get()));
-      g_variant_builder_add(&uris, "s", uri.get());
-    }
-    parameters = g_variant_new("(ass@a{sv})", &uris, "", g_variant_builder_end(&platform_data));
-  }
-
+  // The method is sent straight away rather than after asking whether the name has an owner:
+  // one round trip, and no gap in which the owner could go away. NO_AUTO_START: the bus must
+  // not start an instance for us; the error then says nobody owns the name.
+  GVariant* parameters = arguments.empty()
+                             ? g_variant_new("(@a{sv})", platform_data())
+                             : g_variant_new("(@as@a{sv})", uris_of(arguments), platform_data());
   GErrorPtr error;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus.get(), name.c_str(), path.c_str(), "org.freedesktop.Application", method, parameters,
-      nullptr, G_DBUS_CALL_FLAGS_NONE, kForwardTimeoutMs, nullptr, GErrorOut(error));
-  if (reply == nullptr)
-    return fail(message_of(error));
-  g_variant_unref(reply);
-  return {};
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus.get(), name.c_str(), path.c_str(), "org.freedesktop.Application",
+      arguments.empty() ? "Activate" : "Open", parameters, G_VARIANT_TYPE_UNIT,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kHandOverTimeoutMs, nullptr, GErrorOut(error)));
+  if (reply)
+    return HandOver::handed_over;
+  if (nobody_owns_the_name(error))
+    return HandOver::no_running_instance;
+  return fail("the running instance did not take the launch: " + message_of(error));
 }
 
 }  // namespace zelto::shell::gtk

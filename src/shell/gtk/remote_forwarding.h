@@ -10,13 +10,19 @@
 
 namespace zelto::shell::gtk {
 
-// Whether an instance with this id already owns its name on the session bus. False when there is
-// no session bus.
-bool running_instance_exists(std::string_view application_id);
+enum class HandOver {
+  // The running instance took the arguments: this process has nothing left to do.
+  handed_over,
+  // No instance owns the id on the session bus: start as the first.
+  no_running_instance,
+  // The session bus cannot be reached: no other instance can be found, nor can any find this one.
+  no_session_bus,
+};
 
-// Sends org.freedesktop.Application.Open with the arguments as URIs, or Activate when there are
-// none, to the running instance.
-Result<> forward_to_running_instance(std::string_view application_id,
-                                     const std::vector<std::string>& arguments);
+// Calls org.freedesktop.Application.Open with the arguments as URIs (Activate when there are none)
+// on the instance that owns `application_id`, and waits for its answer. An error means an instance
+// exists but did not take them.
+Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
+                                               const std::vector<std::string>& arguments);
 
 }  // namespace zelto::shell::gtk
