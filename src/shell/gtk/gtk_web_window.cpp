@@ -59,6 +59,7 @@ GtkWebWindow::GtkWebWindow(WindowSpec spec, WindowHost host)
   m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_host.session,
                                         "user-content-manager", m_content_manager.get(), "settings",
                                         settings.get(), nullptr));
+  m_view_ref = retain(m_view);
   gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
   gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
   if (m_spec.min_inner_size) {

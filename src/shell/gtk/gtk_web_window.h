@@ -62,6 +62,9 @@ class GtkWebWindow final : public WebWindow {
   WindowHost m_host;
   GtkWindow* m_window = nullptr;    // owned by GTK's list of toplevels until destroyed
   WebKitWebView* m_view = nullptr;  // owned by m_window
+  // Our own reference: the window destroys its children before it emits "destroy", and the
+  // handlers connected to the view are still to be disconnected then.
+  GObjectPtr<WebKitWebView> m_view_ref;
   GObjectPtr<WebKitUserContentManager> m_content_manager;
   bool m_committed = false;
   bool m_destroyed = false;
