@@ -12,7 +12,7 @@ packages=(
   desktop-file-utils
   # the hermetic end-to-end sandbox and the demo
   util-linux iproute2 openssl ca-certificates
-  xvfb xauth x11-apps xdotool imagemagick
+  xvfb xauth x11-apps xdotool imagemagick strace
   dbus dbus-bin dbus-daemon
   python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib
   libglib2.0-bin gir1.2-soup-3.0 glib-networking
