@@ -15,6 +15,7 @@ import time
 import urllib.parse
 
 import pytest
+from Xlib import X
 
 from zelto_e2e import gdbus
 from zelto_e2e.app import APP_ID, App, Profile, binary_path, desktop_entry_path
@@ -112,6 +113,34 @@ def wait_mail_calls(standin, page, count, since):
 
 # -- one run: launched with a link, then links handed over while it runs --------
 #
+@contextlib.contextmanager
+def decoy_window(screen):
+    """A window of another client, mapped over the whole screen and given the input focus."""
+    width, height = screen.size()
+    decoy = screen.root.create_window(0, 0, width, height, 0, screen.display.screen().root_depth)
+    decoy.map()
+    screen.display.sync()
+    wait_for(lambda: decoy.get_attributes().map_state == X.IsViewable, 10, what="the decoy window mapped")
+    decoy.set_input_focus(X.RevertToParent, X.CurrentTime)
+    screen.display.sync()
+    try:
+        yield decoy
+    finally:
+        decoy.destroy()
+        screen.display.sync()
+
+
+def input_focus(screen):
+    focus = screen.display.get_input_focus().focus
+    return focus if isinstance(focus, int) else focus.id
+
+
+def top_of_stack(screen, ids):
+    """Of the windows `ids`, the one highest in the root window's stacking order."""
+    stacked = [w.id for w in screen.root.query_tree().children]  # bottom to top
+    return max(ids, key=stacked.index)
+
+
 # -- one run: launched with links, then given links by second processes -------
 #
 # The run has its own profile, in which zelto's desktop entry (Exec: the binary
@@ -214,6 +243,19 @@ class TestRunningZelto:
         assert any(session_bus_socket() in c for c in connects), "\n".join(connects)
         # Still exactly the one window of the running process.
         assert [w.pid() for w in screen.toplevels() if w.is_viewable() and w.pid() is not None] == [app.pid]
+
+    def test_a_handed_over_link_brings_the_window_forward(self, run, standin, screen):
+        page = run.go_to(standin, mail_page_path(handler=True))
+        with decoy_window(screen) as decoy:
+            # Another window has the keyboard and covers zelto's.
+            wait_for(lambda: input_focus(screen) == decoy.id, 10, what="the decoy window focused")
+            mark = standin.reports.mark()
+            HandOver(run.app, ["mailto:forward@example.com"]).check_ended_quickly()
+            wait_mail_calls(standin, page, 1, mark)
+            wait_for(lambda: input_focus(screen) == run.window.id, 10, what="zelto's window focused",
+                     describe=lambda: "focus on 0x%x; zelto 0x%x, decoy 0x%x" % (
+                         input_focus(screen), run.window.id, decoy.id))
+            assert top_of_stack(screen, [run.window.id, decoy.id]) == run.window.id
 
     def test_several_links_of_one_launch_arrive_in_order_and_other_urls_are_ignored(self, run, standin, opened):
         app = run.app
