@@ -21,6 +21,7 @@ using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 // The tokens that let the running instance raise its window despite focus-stealing prevention:
 // the launcher gave them to this process, not to the running one. GtkApplication reads both keys.
+// Floating, like the URI list below: g_variant_new takes both.
 GVariant* platform_data() {
   GVariantBuilder data;
   g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
