@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake pkg-config clang-format
   libicu-dev libpng-dev libgtest-dev libgmock-dev
-  libgtk-4-dev libwebkitgtk-6.0-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin
   # packaging checks
   desktop-file-utils
   # the hermetic end-to-end sandbox and the demo

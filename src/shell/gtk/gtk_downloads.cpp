@@ -3,12 +3,88 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "shell/download_names.h"
 
 namespace zelto::shell::gtk {
 namespace {
+
+// Where a download carries the file name that a link's download attribute proposed.
+constexpr const char* kProposedNameKey = "zelto-proposed-name";
+
+// Content-Length counts the bytes on the wire; WebKit counts what it wrote, after undoing any
+// Content-Encoding. The two compare only when the body was sent as it is.
+bool sent_unencoded(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* encoding =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  if (encoding == nullptr)
+    return true;
+  GCharPtr trimmed(g_strstrip(g_strdup(encoding)));
+  return *trimmed == '\0' || g_ascii_strcasecmp(trimmed.get(), "identity") == 0;
+}
+
+// The name to save a download under. A file name from the server (Content-Disposition) comes
+// first, then the one a same-origin link's download attribute proposed, then what WebKit derives
+// from the address. WebKit strips directories and leading dots from its own suggestion; a
+// proposed name gets the same treatment.
+std::string file_name_for(WebKitDownload* download, const char* suggested_name) {
+  const std::string suggested = suggested_name != nullptr ? suggested_name : "";
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const char* from_server =
+      response != nullptr ? webkit_uri_response_get_suggested_filename(response) : nullptr;
+  const auto* proposed =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kProposedNameKey));
+  if ((from_server != nullptr && *from_server != '\0') || proposed == nullptr)
+    return suggested;
+  std::string name = safe_file_name(proposed);
+  name.erase(0, name.find_first_not_of(". "));
+  return name.empty() ? suggested : name;
+}
+
+// WebKit writes a download to "<destination>.wkdownload" and moves it into place when it ends. A
+// file already at that name is first renamed to "<destination>.wkdownload~", replacing whatever
+// that name held, and a failed download deletes what it wrote there. So a destination is free
+// only when those two names are free as well. (WebKitGTK 2.50's network process; drop this when
+// WebKit opens its intermediate file exclusively.)
+constexpr std::string_view kWebKitPartSuffixes[] = {".wkdownload", ".wkdownload~"};
+
+bool webkit_part_names_taken(const std::filesystem::path& destination) {
+  for (std::string_view suffix : kWebKitPartSuffixes) {
+    std::error_code error;
+    auto part = destination;
+    part += suffix;
+    // symlink_status: a dangling symbolic link takes the name too.
+    if (std::filesystem::symlink_status(part, error).type() !=
+        std::filesystem::file_type::not_found)
+      return true;
+  }
+  return false;
+}
+
+// reserve_download_path, skipping every name whose intermediate names are taken. The names
+// skipped stay reserved until the choice is made, so that the next try moves on past them.
+Result<std::filesystem::path> reserve_for_webkit(const std::filesystem::path& folder,
+                                                 const std::string& name) {
+  std::vector<std::filesystem::path> skipped;
+  auto release_skipped = [&] {
+    for (const auto& path : skipped) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  };
+  for (;;) {
+    auto reserved = reserve_download_path(folder, name);
+    if (!reserved || !webkit_part_names_taken(*reserved)) {
+      release_skipped();
+      return reserved;
+    }
+    skipped.push_back(std::move(*reserved));
+  }
+}
 
 // One per WebKit download, owned by the download object itself (set_data_full), so it lives
 // exactly as long as WebKit keeps the download.
@@ -35,6 +111,7 @@ class TrackedDownload {
   FatalSink& m_fatal_sink;
   DownloadGlue::WindowLookup m_lookup;
   std::optional<std::filesystem::path> m_destination;  // set once WebKit writes there
+  bool m_requested = false;  // the hook has seen the request, so it hears of the end
   bool m_ended = false;
 };
 
@@ -54,13 +131,13 @@ gboolean TrackedDownload::decide_destination(WebKitDownload* download, const cha
     webkit_download_cancel(download);
     return TRUE;
   }
-  auto reserved =
-      reserve_download_path(downloads_folder(), suggested_name != nullptr ? suggested_name : "");
+  auto reserved = reserve_for_webkit(downloads_folder(), file_name_for(download, suggested_name));
   if (!reserved) {
     webkit_download_cancel(download);
     return TRUE;
   }
   DownloadEvent event = DownloadRequested{.url = *url, .destination = *reserved};
+  m_requested = true;
   if (!window->report_download(event)) {
     std::error_code ignored;
     std::filesystem::remove(*reserved, ignored);
@@ -89,8 +166,9 @@ void TrackedDownload::failed(WebKitDownload* download) {
 void TrackedDownload::finished(WebKitDownload* download) {
   // WebKit reports a body cut short (connection closed before Content-Length) as finished.
   WebKitURIResponse* response = webkit_download_get_response(download);
-  const guint64 expected =
-      response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+  const guint64 expected = response != nullptr && sent_unencoded(response)
+                               ? webkit_uri_response_get_content_length(response)
+                               : 0;
   const bool cut_short =
       expected > 0 && webkit_download_get_received_data_length(download) < expected;
   if (cut_short)
@@ -99,8 +177,9 @@ void TrackedDownload::finished(WebKitDownload* download) {
 }
 
 void TrackedDownload::report_end(WebKitDownload* download, bool success) {
-  // "finished" follows "failed": only the first end counts.
-  if (m_ended)
+  // "finished" follows "failed": only the first end counts. A download cancelled before the hook
+  // saw it ends unheard.
+  if (m_ended || !m_requested)
     return;
   m_ended = true;
   auto window = window_of(download);
@@ -121,6 +200,10 @@ void TrackedDownload::remove_partial_file() {
 }
 
 }  // namespace
+
+void propose_download_name(WebKitDownload* download, const std::string& name) {
+  g_object_set_data_full(G_OBJECT(download), kProposedNameKey, g_strdup(name.c_str()), g_free);
+}
 
 DownloadGlue::DownloadGlue(WebKitNetworkSession* session, FatalSink& fatal_sink,
                            WindowLookup lookup)

@@ -6,11 +6,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "shell/gtk/callback_guard.h"
 #include "shell/gtk/gtk_web_window.h"
 
 namespace zelto::shell::gtk {
+
+// Gives a download the file name that a link's download attribute proposed; it is used when the
+// server names no file.
+void propose_download_name(WebKitDownload* download, const std::string& name);
 
 class DownloadGlue {
  public:

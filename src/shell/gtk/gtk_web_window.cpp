@@ -1,8 +1,10 @@
 #include "shell/gtk/gtk_web_window.h"
 
+#include <string_view>
 #include <utility>
 
 #include "shell/bridge.h"
+#include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/window_placement.h"
 
 namespace zelto::shell::gtk {
@@ -31,6 +33,25 @@ std::string bridge_command(JSCValue* message) {
   return to_string(text);
 }
 
+// Content-Disposition: attachment. Only the disposition type counts, compared without regard to
+// case, so a header whose parameters do not parse still makes an attachment (as in WebKit).
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* value =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  if (value == nullptr)
+    return false;
+  std::string_view type(value);
+  type = type.substr(0, type.find(';'));
+  const auto first = type.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return false;
+  type = type.substr(first, type.find_last_not_of(" \t") - first + 1);
+  constexpr std::string_view kAttachment = "attachment";
+  return type.size() == kAttachment.size() &&
+         g_ascii_strncasecmp(type.data(), kAttachment.data(), kAttachment.size()) == 0;
+}
+
 bool same_origin(const url::Url& page, const url::Url& frontend) {
   return page.scheme() == frontend.scheme() &&
          page.serialized_host() == frontend.serialized_host() && page.port() == frontend.port();
@@ -52,6 +73,7 @@ GtkWebWindow::GtkWebWindow(WindowSpec spec, WindowHost host)
                      return TRUE;
                    }),
                    this);
+  m_download_clicks.emplace(m_content_manager.get(), m_host.fatal_sink);
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
@@ -174,14 +196,24 @@ gboolean GtkWebWindow::on_decide_policy(WebKitPolicyDecision* decision,
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
       return decide_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      // A download link that targets a new window downloads, as it would in a browser.
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto target = url::parse(request_uri(webkit_navigation_action_get_request(action)));
+      if (target && download_instead(decision, action, *target))
+        return TRUE;
       // Let it through to "create", where the new-window hook answers every kind of request
       // (links, forms and window.open) in one place.
       webkit_policy_decision_use(decision);
       return TRUE;
+    }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // An attachment is saved whatever its type; anything else is shown when the web view can
+      // show its type and saved when it cannot.
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+      if (!is_attachment(webkit_response_policy_decision_get_response(response)) &&
+          webkit_response_policy_decision_is_mime_type_supported(response)) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_download(decision);
@@ -197,12 +229,42 @@ bool GtkWebWindow::decide_navigation_action(WebKitNavigationPolicyDecision* deci
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const std::string target_text = request_uri(webkit_navigation_action_get_request(action));
   auto target = url::parse(target_text);
+  if (target && download_instead(WEBKIT_POLICY_DECISION(decision), action, *target))
+    return TRUE;
   if (!target || !m_spec.navigation_hook || m_spec.navigation_hook(*target)) {
     webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
   } else {
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   }
   return TRUE;
+}
+
+bool GtkWebWindow::download_instead(WebKitPolicyDecision* decision, WebKitNavigationAction* action,
+                                    const url::Url& target) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
+    return false;
+  auto click = m_download_clicks->take(target);
+  if (!click)
+    return false;
+  if (target.scheme() == "http" || target.scheme() == "https") {
+    // Fetched afresh as the web view's own download. Left to the engine, a download link that
+    // the server redirects to another origin fails there and comes back as a plain navigation to
+    // the new address, with nothing to tell it from any other; our own download just follows the
+    // redirect.
+    webkit_policy_decision_ignore(decision);
+    auto download = adopt(webkit_web_view_download_uri(m_view, target.href().c_str()));
+    if (!click->proposed_name.empty())
+      propose_download_name(download.get(), click->proposed_name);
+    return true;
+  }
+  if (target.scheme() == "blob" || target.scheme() == "data") {
+    // These exist only for the page that made them, and never redirect: the engine downloads
+    // them, under the attribute's name.
+    webkit_policy_decision_download(decision);
+    return true;
+  }
+  // Nothing else is saved at a page's request (a file: address above all).
+  return false;
 }
 
 GtkWidget* GtkWebWindow::on_create(WebKitNavigationAction* action) {

@@ -6,11 +6,13 @@
 #include <webkit/webkit.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/app_context.h"
 #include "shell/gtk/callback_guard.h"
+#include "shell/gtk/download_clicks.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/web_window.h"
 #include "shell/window_builder.h"
@@ -57,6 +59,10 @@ class GtkWebWindow final : public WebWindow {
   void on_destroy();
 
   bool decide_navigation_action(WebKitNavigationPolicyDecision* decision);
+  // Turns the navigation that a click on a download link started into a download, whatever its
+  // host; false (and nothing decided) for every other navigation.
+  bool download_instead(WebKitPolicyDecision* decision, WebKitNavigationAction* action,
+                        const url::Url& target);
 
   WindowSpec m_spec;
   WindowHost m_host;
@@ -66,6 +72,7 @@ class GtkWebWindow final : public WebWindow {
   // handlers connected to the view are still to be disconnected then.
   GObjectPtr<WebKitWebView> m_view_ref;
   GObjectPtr<WebKitUserContentManager> m_content_manager;
+  std::optional<DownloadClicks> m_download_clicks;  // uses m_content_manager
   bool m_committed = false;
   bool m_destroyed = false;
   std::vector<std::string> m_held_scripts;
