@@ -131,6 +131,9 @@ class Window:
 
     def click(self, x, y, button=1):
         """Clicks at (x, y) relative to the window's top-left corner."""
+        # "mousemove --sync" to where the pointer already is waits 15 s for a
+        # move that never comes: step beside the spot first.
+        xdotool("mousemove", "--window", str(self.id), str(x + 1), str(y))
         xdotool("mousemove", "--window", str(self.id), "--sync", str(x), str(y))
         xdotool("click", str(button))
 
