@@ -10,7 +10,10 @@ Responses carry "Cache-Control: no-store" unless they set their own.
 
 import dataclasses
 import json
+import random
+import threading
 import urllib.parse
+import zlib
 
 _ROUTES = {}
 
@@ -39,6 +42,9 @@ class Response:
     # connection is closed after the body, so the client gets less.
     announced_length: int = None
     close: bool = False
+    # Further body chunks, sent one by one after `body` (a generator may wait between them);
+    # give announced_length with it.
+    more: object = None
 
 
 def route(path):
@@ -211,3 +217,91 @@ def download_pdf(req):
     if arg(req, "disposition"):
         headers.append(("Content-Disposition", content_disposition(arg(req, "disposition"), arg(req, "name", "sample.pdf"))))
     return Response(200, minimal_pdf("Zelto test document"), content_type="application/pdf", headers=headers)
+
+
+
+# -- held downloads -------------------------------------------------------
+#
+# A download that stops halfway until the test opens its gate, so that the
+# test can look at it while it is under way: its file exists, partly
+# written. Then it completes, is cut short, or turns into undecodable data.
+
+GATE_TIMEOUT_SECONDS = 60
+_gates = {}
+_gates_lock = threading.Lock()
+
+
+def _gate(name):
+    with _gates_lock:
+        return _gates.setdefault(name, threading.Event())
+
+
+@route("/gate/open")
+def gate_open(req):
+    """?name=G: lets every download held at gate G go on (now or when it gets there)."""
+    _gate(arg(req, "name", "")).set()
+    return json_response({"opened": arg(req, "name", "")})
+
+
+def held_body(name, size):
+    """The bytes of /download/held?name=NAME&size=SIZE (as sent, before any encoding)."""
+    seed = sum(name.encode()) * 7919 + size
+    return random.Random(seed).randbytes(size)
+
+
+def gzip_stream(data):
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 16 + zlib.MAX_WBITS)
+    return compressor.compress(data) + compressor.flush()
+
+
+@route("/download/held")
+def download_held(req):
+    """?name=FILE&size=N[&gate=G][&end=complete|short|corrupt][&encoding=gzip]
+
+    An attachment of held_body(FILE, N). The first half goes at once; the
+    rest waits for gate G (when given), then:
+      complete  the rest follows;
+      short     nothing more: the connection closes before Content-Length;
+      corrupt   the rest of the gzip stream is garbage (implies encoding=gzip),
+                so decoding fails midway.
+    With encoding=gzip the body is sent gzip-encoded: the random data grows,
+    so Content-Length (encoded) is more than what the client decodes.
+    """
+    name = arg(req, "name", "held.bin")
+    data = held_body(name, int(arg(req, "size", "262144")))
+    end = arg(req, "end", "complete")
+    gzip = end == "corrupt" or arg(req, "encoding") == "gzip"
+    wire = gzip_stream(data) if gzip else data
+    half = len(wire) // 2
+    gate = arg(req, "gate")
+
+    def rest():
+        if gate:
+            _gate(gate).wait(GATE_TIMEOUT_SECONDS)
+        if end == "complete":
+            yield wire[half:]
+        elif end == "corrupt":
+            yield bytes(b ^ 0x5A for b in wire[half:])
+
+    headers = [("Content-Disposition", content_disposition("attachment", name))]
+    if gzip:
+        headers.append(("Content-Encoding", "gzip"))
+    return Response(200, wire[:half], content_type="application/octet-stream", headers=headers,
+                    announced_length=len(wire), close=end == "short", more=rest())
+
+
+# -- navigation -----------------------------------------------------------
+
+
+@route("/nav/landing")
+def nav_landing(req):
+    """A harness page, any method, whose title is the method and the form
+    data that came with the request (query for GET, body for POST)."""
+    data = req.body.decode("utf-8", "replace") if req.method == "POST" else urllib.parse.urlsplit(req.target).query
+    title = ("%s %s" % (req.method, data)).replace("&", "&amp;").replace("<", "&lt;")
+    page = (
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>%s</title>"
+        "<script src=\"/first.js\"></script><script src=\"/__env.js\"></script>"
+        "<script src=\"/harness.js\"></script></head><body><p>Landing page</p></body></html>" % title
+    )
+    return Response(200, page.encode(), content_type="text/html; charset=utf-8")

@@ -254,7 +254,12 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         if not head_only and body:
             self.wfile.write(body)
         self.wfile.flush()
-        if announced != len(body):
+        sent = len(body)
+        for chunk in (response.more or ()) if not head_only else ():
+            self.wfile.write(chunk)
+            self.wfile.flush()
+            sent += len(chunk)
+        if announced != sent:
             # A body cut short: end the connection before the announced length.
             self.close_connection = True
 
