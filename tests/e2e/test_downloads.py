@@ -7,6 +7,7 @@ in file order and each download is waited for before the next starts, so the
 names are predictable.
 """
 
+import json
 import os
 import ssl
 import types
@@ -260,6 +261,13 @@ def test_real_clicks_on_download_links_to_another_host(run, standin, opened):
     tapper.remove()
     assert body == attachment_body("other.example", 110)
     assert opened.since(opened_mark) == [], "nothing went to the browser"
+
+
+def test_a_download_link_carries_the_service_s_cookies(run, standin):
+    # The shell fetches download links itself; the login must come along.
+    run.page.run("await fetch('/cookie/set?name=zelto_session&value=download-login');")
+    body = download(run, lambda: click_link(run.page, "/cookie/echo", download="with-cookie.json"), "with-cookie.json")
+    assert json.loads(body)["cookie"] == "zelto_session=download-login"
 
 
 def test_the_page_has_no_way_to_ask_for_a_download_itself(run, standin, opened):
