@@ -145,14 +145,21 @@ gboolean TrackedDownload::decide_destination(WebKitDownload* download, const cha
     return TRUE;
   }
   const auto& destination = std::get<DownloadRequested>(event).destination;
-  // WebKit replaces an existing file only when allowed to; the one file it may replace is the
-  // empty reservation made for this download.
-  const bool own_reservation = destination == *reserved;
-  if (!own_reservation) {
+  if (destination != *reserved) {
+    // The hook chose another place. WebKit deletes whatever is at a destination whose download
+    // fails, so that place must be reserved the same way, or the download does not happen.
     std::error_code ignored;
     std::filesystem::remove(*reserved, ignored);
+    auto chosen = reserve_download_path(destination.parent_path(), destination.filename().string());
+    if (!chosen || *chosen != destination || webkit_part_names_taken(destination)) {
+      if (chosen)
+        std::filesystem::remove(*chosen, ignored);
+      webkit_download_cancel(download);
+      return TRUE;
+    }
   }
-  webkit_download_set_allow_overwrite(download, own_reservation);
+  // The destination holds the empty file reserved for this download, which WebKit replaces.
+  webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, destination.c_str());
   m_destination = destination;
   return TRUE;
