@@ -16,6 +16,8 @@ shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e=$(dirname "$here")
 service_host=${ZELTO_E2E_SERVICE_HOST:-mail.zelto.com}
+# Another site folder (service/, foreign/, common/) for the stand-in, e.g. the benchmarks' inbox.
+export ZELTO_E2E_SITE=${ZELTO_E2E_SITE:-$e2e/site}
 foreign_hosts=(other.example files.example "sub.$service_host" www.example.org)
 setup_timeout=${ZELTO_E2E_SETUP_TIMEOUT:-30}
 
@@ -192,7 +194,7 @@ export ZELTO_E2E_SCREENSHOTS=$run/screenshots
 
 foreign_args=()
 for h in "${foreign_hosts[@]}"; do foreign_args+=(--foreign-host "$h"); done
-/usr/bin/python3 "$here/standin.py" --site "$e2e/site" --cert "$tls/server.pem" --key "$tls/server.key" \
+/usr/bin/python3 "$here/standin.py" --site "$ZELTO_E2E_SITE" --cert "$tls/server.pem" --key "$tls/server.key" \
   --service-host "$service_host" "${foreign_args[@]}" \
   --requests "$ZELTO_E2E_REQUESTS" --reports "$ZELTO_E2E_REPORTS" \
   --ready "$run/logs/standin.ready" >"$run/logs/standin.log" 2>&1 &
