@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The benchmarks, in one command: installs what they need, builds Zelto, makes
+# the stand-in inbox and runs bench/bench.py in the end-to-end sandbox, then
+# prints the tables (also written to OUT/report.md).
+# Usage: bash bench/run.sh [--out DIR] [bench.py options: --rounds N --handoffs N --only NAME]
+# Needs root (the sandbox). Default OUT: build/bench/<date-time>.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+out=""
+args=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --out)
+      out=$2
+      shift 2
+      ;;
+    *)
+      args+=("$1")
+      shift
+      ;;
+  esac
+done
+out=${out:-$root/build/bench/$(date +%Y%m%d-%H%M%S)}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+bash "$root/scripts/deps.sh"
+bash "$root/bench/deps.sh"
+bash "$root/scripts/build.sh"
+
+/usr/bin/python3 "$root/bench/inbox.py" "$out/site"
+ZELTO_E2E_SITE=$out/site "$root/tests/e2e/sandbox.sh" -- \
+  /usr/bin/python3 "$root/bench/bench.py" --out "$out" --zelto "$root/build/src/main/zelto" "${args[@]}"
+/usr/bin/python3 "$root/bench/report.py" "$out/results.json" | tee "$out/report.md"
