@@ -25,6 +25,8 @@ struct LinkCase {
   const char* name;
   const char* link;
   const char* encoded;  // what follows "?mailto="
+
+  friend void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.link; }
 };
 
 class AppUrlWithLink : public ::testing::TestWithParam<LinkCase> {};
