@@ -257,6 +257,19 @@ class TestRunningZelto:
                          input_focus(screen), run.window.id, decoy.id))
             assert top_of_stack(screen, [run.window.id, decoy.id]) == run.window.id
 
+    def test_a_launch_without_a_link_while_running_brings_the_window_forward(self, run, standin, screen):
+        # Launching again with nothing to open is a reopen: the visible window comes forward.
+        page = run.go_to(standin, mail_page_path(handler=True))
+        with decoy_window(screen) as decoy:
+            wait_for(lambda: input_focus(screen) == decoy.id, 10, what="the decoy window focused")
+            mark = standin.reports.mark()
+            HandOver(run.app, []).check_ended_quickly()
+            wait_for(lambda: input_focus(screen) == run.window.id, 10, what="zelto's window focused",
+                     describe=lambda: "focus on 0x%x; zelto 0x%x, decoy 0x%x" % (
+                         input_focus(screen), run.window.id, decoy.id))
+            assert top_of_stack(screen, [run.window.id, decoy.id]) == run.window.id
+            assert page.reports(mark, type="mailto") == [], "a reopen delivers nothing to the page"
+
     def test_several_links_of_one_launch_arrive_in_order_and_other_urls_are_ignored(self, run, standin, opened):
         app = run.app
         page = run.go_to(standin, mail_page_path(handler=True))
