@@ -15,6 +15,7 @@
 #include "shell/default_menu.h"
 #include "shell/gtk/callback_guard.h"
 #include "shell/gtk/gio_opener.h"
+#include "shell/gtk/gl_probe.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/gtk_menu.h"
@@ -32,11 +33,12 @@ constexpr std::string_view kSetupFailurePrefix =
 
 class GtkRuntime final : public Runtime, public App, public FatalSink {
  public:
-  GtkRuntime(Builder builder, AppContext context)
+  GtkRuntime(Builder builder, AppContext context, bool software_gl)
       : m_context(std::move(context)),
         m_state(builder.take_state()),
         m_setup(builder.take_setup()),
-        m_settings(builder.settings()) {}
+        m_settings(builder.settings()),
+        m_software_gl(software_gl) {}
 
   ~GtkRuntime() override = default;
   GtkRuntime(const GtkRuntime&) = delete;
@@ -90,7 +92,8 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
                                     .session = session,
                                     .application = m_app.get(),
                                     .menu_bar = G_MENU_MODEL(m_menu_bar.get()),
-                                    .on_destroyed = [this, label] { on_window_destroyed(label); }});
+                                    .on_destroyed = [this, label] { on_window_destroyed(label); },
+                                    .software_gl = m_software_gl});
     m_windows.emplace(label, window);
     window->show_and_load();
     return window;
@@ -339,6 +342,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   ManagedState m_state;
   SetupRoutine m_setup;
   AppSettings m_settings;
+  bool m_software_gl = false;
   RunEventHandler m_handler;
   GioOpener m_opener;
   GObjectPtr<GtkApplication> m_app;
@@ -404,7 +408,24 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
     const char* display = g_getenv("DISPLAY");
     return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));
   }
-  auto runtime = std::make_unique<gtk::GtkRuntime>(std::move(*this), std::move(context));
+  const bool software_gl = gtk::gl_is_software(gtk::probe_graphics());
+  if (software_gl) {
+    // Without a GPU, GTK's GL renderer redraws the whole window on the CPU for every frame and
+    // holds about twice the memory of its cairo renderer, which redraws only what changed. GSK
+    // takes a renderer named on the display before GSK_RENDERER (GTK's inspector names its own
+    // so), and unlike the variable it is not handed down to the programs the application starts.
+    // A renderer the user chose stays.
+    if (g_getenv("GSK_RENDERER") == nullptr) {
+      static constexpr char kCairo[] = "cairo";
+      g_object_set_data(G_OBJECT(gdk_display_get_default()), "gsk-renderer",
+                        const_cast<char*>(kCairo));
+    }
+    // WebKit follows this setting: permanent scrollbars instead of overlaid ones that fade in and
+    // out, each step of the fade a repaint that the CPU would draw.
+    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
+  }
+  auto runtime =
+      std::make_unique<gtk::GtkRuntime>(std::move(*this), std::move(context), software_gl);
   if (auto started = runtime->start(); !started)
     return std::unexpected(started.error());
   return runtime;

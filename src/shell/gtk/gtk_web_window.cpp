@@ -77,6 +77,12 @@ GtkWebWindow::GtkWebWindow(WindowSpec spec, WindowHost host)
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  if (m_host.software_gl) {
+    // Composited, every frame of the page is redrawn whole with GL; on the CPU that is seconds of
+    // work for a fading scrollbar. Without compositing only the changed parts are painted.
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_host.session,
                                         "user-content-manager", m_content_manager.get(), "settings",

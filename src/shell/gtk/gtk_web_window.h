@@ -27,6 +27,8 @@ struct WindowHost {
   GtkApplication* application;
   GMenuModel* menu_bar;
   std::function<void()> on_destroyed;  // the window is gone; called once
+  // GL here would be the CPU's (gl_probe.h): the page is painted without compositing.
+  bool software_gl = false;
 };
 
 class GtkWebWindow final : public WebWindow {
