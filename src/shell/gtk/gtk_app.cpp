@@ -21,7 +21,7 @@
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
 #include "shell/gtk/launch_arguments.h"
-#include "shell/gtk/remote_forwarding.h"
+#include "shell/gtk/shell_module.h"
 #include "shell/window_builder.h"
 
 namespace zelto::shell {
@@ -356,59 +356,16 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   bool m_quitting = false;
 };
 
-// A launch whose URLs the running instance has taken already: there is nothing left to run.
-class HandedOverApp final : public App, public Runtime {
- public:
-  explicit HandedOverApp(AppContext context) : m_context(std::move(context)) {}
-
-  AppHandle handle() override { return AppHandle(*this); }
-
-  [[noreturn]] void run(RunEventHandler) override { std::exit(0); }
-
-  std::shared_ptr<WebWindow> get_window(std::string_view) override { return nullptr; }
-  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec) override {
-    return fail("no windows in a launch that handed over");
-  }
-  Opener& opener() override { return m_opener; }
-  ManagedState& managed_state() override { return m_state; }
-  const AppContext& context() const override { return m_context; }
-
- private:
-  AppContext m_context;
-  GioOpener m_opener;
-  ManagedState m_state;
-};
-
-}  // namespace
-}  // namespace gtk
-
-Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
-  std::vector<std::string> arguments = gtk::launch_arguments();
-  if (!arguments.empty())
-    arguments.erase(arguments.begin());
-
-  // Handed over before anything graphical starts, so that a second launch stays cheap: no display
-  // connection, no web engine.
-  auto handed = gtk::hand_over_to_running_instance(context.identifier, arguments);
-  if (!handed)
-    return std::unexpected(handed.error());
-  if (*handed == gtk::HandOver::handed_over)
-    return std::make_unique<gtk::HandedOverApp>(std::move(context));
-  if (*handed == gtk::HandOver::no_session_bus) {
-    // WebKit's sandbox proxies the session bus that the environment names, and aborts the whole
-    // application when it cannot set that proxy up (a socket folder that no longer exists). Without
-    // the variable it runs with no bus, as the application does. Done here, before GTK, WebKit or
-    // a GDBus worker thread could read the environment concurrently.
-    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-
+// Opens the display and builds the application on GTK and WebKit: the launcher found no running
+// instance to hand over to.
+Result<std::unique_ptr<App>> start_first_instance(Builder&& builder, AppContext context) {
   // The program name becomes the window class that desktops match with the desktop entry.
   g_set_prgname(context.identifier.c_str());
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));
   }
-  const bool software_gl = gtk::gl_is_software(gtk::probe_graphics());
+  const bool software_gl = gl_is_software(probe_graphics());
   if (software_gl) {
     // Without a GPU, GTK's GL renderer redraws the whole window on the CPU for every frame and
     // holds about twice the memory of its cairo renderer, which redraws only what changed. GSK
@@ -424,11 +381,19 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
     // out, each step of the fade a repaint that the CPU would draw.
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   }
-  auto runtime =
-      std::make_unique<gtk::GtkRuntime>(std::move(*this), std::move(context), software_gl);
+  auto runtime = std::make_unique<GtkRuntime>(std::move(builder), std::move(context), software_gl);
   if (auto started = runtime->start(); !started)
     return std::unexpected(started.error());
   return runtime;
 }
 
+}  // namespace
+}  // namespace gtk
 }  // namespace zelto::shell
+
+// The module's entry (shell_module.h).
+extern "C" [[gnu::visibility("default")]] zelto::shell::Result<std::unique_ptr<zelto::shell::App>>
+zelto_shell_gtk_start_first_instance(zelto::shell::Builder&& builder,
+                                     zelto::shell::AppContext context) {
+  return zelto::shell::gtk::start_first_instance(std::move(builder), std::move(context));
+}

@@ -1,0 +1,96 @@
+// The platform's Builder::build, in the executable: hands a second launch over to the running
+// instance with GIO alone, and loads the GTK and WebKit module only to start the first instance
+// (shell_module.h).
+#include <glib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/gtk/gio_opener.h"
+#include "shell/gtk/launch_arguments.h"
+#include "shell/gtk/remote_forwarding.h"
+#include "shell/gtk/shell_module.h"
+#include "shell/window_builder.h"
+
+namespace zelto::shell {
+namespace gtk {
+namespace {
+
+// A launch whose URLs the running instance has taken already: there is nothing left to run.
+class HandedOverApp final : public App, public Runtime {
+ public:
+  explicit HandedOverApp(AppContext context) : m_context(std::move(context)) {}
+
+  AppHandle handle() override { return AppHandle(*this); }
+
+  [[noreturn]] void run(RunEventHandler) override { std::exit(0); }
+
+  std::shared_ptr<WebWindow> get_window(std::string_view) override { return nullptr; }
+  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec) override {
+    return fail("no windows in a launch that handed over");
+  }
+  Opener& opener() override { return m_opener; }
+  ManagedState& managed_state() override { return m_state; }
+  const AppContext& context() const override { return m_context; }
+
+ private:
+  AppContext m_context;
+  GioOpener m_opener;
+  ManagedState m_state;
+};
+
+// The application built by the module, with the module kept loaded for as long as its code can
+// run: the application is destroyed first (members go in reverse order).
+class ModuleApp final : public App {
+ public:
+  ModuleApp(ShellModule module, std::unique_ptr<App> app)
+      : m_module(std::move(module)), m_app(std::move(app)) {}
+
+  AppHandle handle() override { return m_app->handle(); }
+  [[noreturn]] void run(RunEventHandler handler) override {
+    m_app->run(std::move(handler));
+    std::abort();  // the module's run() ends the process itself
+  }
+
+ private:
+  ShellModule m_module;
+  std::unique_ptr<App> m_app;
+};
+
+}  // namespace
+}  // namespace gtk
+
+Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
+  std::vector<std::string> arguments = gtk::launch_arguments();
+  if (!arguments.empty())
+    arguments.erase(arguments.begin());
+
+  // Handed over before anything graphical starts, so that a second launch stays cheap: no display
+  // connection, no web engine.
+  auto handed = gtk::hand_over_to_running_instance(context.identifier, arguments);
+  if (!handed)
+    return std::unexpected(handed.error());
+  if (*handed == gtk::HandOver::handed_over)
+    return std::make_unique<gtk::HandedOverApp>(std::move(context));
+  if (*handed == gtk::HandOver::no_session_bus) {
+    // WebKit's sandbox proxies the session bus that the environment names, and aborts the whole
+    // application when it cannot set that proxy up (a socket folder that no longer exists). Without
+    // the variable it runs with no bus, as the application does. Done here, before GTK, WebKit or
+    // a GDBus worker thread could read the environment concurrently.
+    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  auto module = gtk::ShellModule::load();
+  if (!module)
+    return std::unexpected(module.error());
+  auto app = module->start_first_instance()(std::move(*this), std::move(context));
+  if (!app)
+    return std::unexpected(app.error());
+  return std::make_unique<gtk::ModuleApp>(std::move(*module), std::move(*app));
+}
+
+}  // namespace zelto::shell
