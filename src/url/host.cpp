@@ -160,22 +160,34 @@ bool is_forbidden_domain_code_point(char32_t c) {
   return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-// https://url.spec.whatwg.org/#concept-domain-to-ascii
-std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain, bool be_strict) {
-  // NOTE: The two UTS #46 processors the Standard asks for are built once, on first use,
-  // and shared by all threads.
+namespace {
+
+// NOTE: The two UTS #46 processors the Standard asks for are built once, on first use, and
+// shared by all threads. A program that meets only ASCII host names never builds them (nor loads
+// ICU, see idna.cpp).
+const detail::Uts46& uts46(bool be_strict) {
+  if (be_strict) {
+    static const detail::Uts46 strict(detail::Uts46Options{.check_hyphens = false,
+                                                           .check_bidi = true,
+                                                           .check_joiners = true,
+                                                           .use_std3_ascii_rules = true,
+                                                           .transitional_processing = false,
+                                                           .verify_dns_length = true});
+    return strict;
+  }
   static const detail::Uts46 lenient(detail::Uts46Options{.check_hyphens = false,
                                                           .check_bidi = true,
                                                           .check_joiners = true,
                                                           .use_std3_ascii_rules = false,
                                                           .transitional_processing = false,
                                                           .verify_dns_length = false});
-  static const detail::Uts46 strict(detail::Uts46Options{.check_hyphens = false,
-                                                         .check_bidi = true,
-                                                         .check_joiners = true,
-                                                         .use_std3_ascii_rules = true,
-                                                         .transitional_processing = false,
-                                                         .verify_dns_length = true});
+  return lenient;
+}
+
+}  // namespace
+
+// https://url.spec.whatwg.org/#concept-domain-to-ascii
+std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain, bool be_strict) {
   // NOTE: IgnoreInvalidPunycode, which the Standard sets to false, is newer than the ICU we build
   // with; ICU behaves as if it were false.
   std::string result;
@@ -195,7 +207,7 @@ std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain, 
     //       CheckHyphens set to false, CheckBidi set to true, CheckJoiners set to true,
     //       UseSTD3ASCIIRules set to beStrict, Transitional_Processing set to false,
     //       VerifyDnsLength set to beStrict, and IgnoreInvalidPunycode set to false.
-    std::optional<std::string> to_ascii = (be_strict ? strict : lenient).to_ascii(domain);
+    std::optional<std::string> to_ascii = uts46(be_strict).to_ascii(domain);
     //    2. If result is a failure value, domain-to-ASCII validation error, return failure.
     if (!to_ascii)
       return std::unexpected(ParseError::DomainToAscii);

@@ -1,8 +1,13 @@
-// The only file that talks to ICU.
+// The only file that talks to ICU. ICU is loaded on first use rather than linked: most host names
+// are ASCII and never reach it (host.cpp), and a process that is done within milliseconds of
+// parsing its URLs - a second launch that hands its link to the running instance - is spared
+// loading and relocating it.
 #include "url/idna.h"
 
+#include <dlfcn.h>
 #include <unicode/uidna.h>
 #include <unicode/utypes.h>
+#include <unicode/uvernum.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,12 +15,60 @@
 #include <stdexcept>
 #include <string>
 
+// ICU's library and function names carry its major version (libicuuc.so.72, uidna_openUTS46_72).
+// Its headers define each plain function name as the versioned one, so expanding the name before
+// making it a string gives the symbol to look up.
+#define ZELTO_ICU_TEXT_(x) #x
+#define ZELTO_ICU_TEXT(x) ZELTO_ICU_TEXT_(x)
+#define ZELTO_ICU_SYMBOL(name) ZELTO_ICU_TEXT(name)
+
 namespace zelto::url::detail {
 
 namespace {
 
+// The four ICU functions used here, from the library loaded once and shared by all threads.
+class IcuLibrary {
+ public:
+  // Throws std::runtime_error when ICU cannot be loaded.
+  static const IcuLibrary& get() {
+    static const IcuLibrary library;
+    return library;
+  }
+
+  decltype(&uidna_openUTS46) open_uts46;
+  decltype(&uidna_close) close;
+  decltype(&uidna_nameToASCII_UTF8) name_to_ascii_utf8;
+  decltype(&u_errorName) error_name;
+
+ private:
+  struct Unload {
+    void operator()(void* library) const { dlclose(library); }
+  };
+
+  IcuLibrary()
+      : m_library(dlopen("libicuuc.so." ZELTO_ICU_TEXT(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW)) {
+    if (!m_library)
+      throw std::runtime_error(std::string("cannot load ICU: ") + dlerror());
+    open_uts46 = function<decltype(open_uts46)>(ZELTO_ICU_SYMBOL(uidna_openUTS46));
+    close = function<decltype(close)>(ZELTO_ICU_SYMBOL(uidna_close));
+    name_to_ascii_utf8 =
+        function<decltype(name_to_ascii_utf8)>(ZELTO_ICU_SYMBOL(uidna_nameToASCII_UTF8));
+    error_name = function<decltype(error_name)>(ZELTO_ICU_SYMBOL(u_errorName));
+  }
+
+  template <class Function>
+  Function function(const char* name) const {
+    void* address = dlsym(m_library.get(), name);
+    if (address == nullptr)
+      throw std::runtime_error(std::string("ICU has no ") + name);
+    return reinterpret_cast<Function>(address);
+  }
+
+  std::unique_ptr<void, Unload> m_library;
+};
+
 struct UidnaCloser {
-  void operator()(UIDNA* idna) const { uidna_close(idna); }
+  void operator()(UIDNA* idna) const { IcuLibrary::get().close(idna); }
 };
 
 // ICU's UTS #46 options for the flags that ICU applies while processing.
@@ -55,11 +108,12 @@ struct Uts46::Icu {
 };
 
 Uts46::Uts46(const Uts46Options& options) {
+  const IcuLibrary& icu = IcuLibrary::get();
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UIDNA, UidnaCloser> idna(uidna_openUTS46(icu_options(options), &status));
+  std::unique_ptr<UIDNA, UidnaCloser> idna(icu.open_uts46(icu_options(options), &status));
   if (U_FAILURE(status) || !idna) {
     throw std::runtime_error(std::string("ICU cannot open UTS #46 processing: ") +
-                             u_errorName(status));
+                             icu.error_name(status));
   }
   m_icu = std::make_unique<const Icu>(Icu{std::move(idna), icu_ignored_errors(options)});
 }
@@ -78,9 +132,9 @@ std::optional<std::string> Uts46::to_ascii(std::string_view domain_name) const {
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const std::int32_t written =
-        uidna_nameToASCII_UTF8(m_icu->idna.get(), domain_name.data(), length, output.data(),
-                               static_cast<std::int32_t>(output.size()), &info, &status);
+    const std::int32_t written = IcuLibrary::get().name_to_ascii_utf8(
+        m_icu->idna.get(), domain_name.data(), length, output.data(),
+        static_cast<std::int32_t>(output.size()), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       output.assign(static_cast<std::size_t>(written), '\0');
       continue;
