@@ -1,15 +1,49 @@
 #include "shell/gtk/launch_arguments.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace zelto::shell::gtk {
 namespace {
 
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0)
+      close(m_fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+// The whole file, read with plain system calls: a C++ file stream would first build the locale
+// machinery, a noticeable part of a second launch that only hands its links over.
+std::string contents_of(const char* path) {
+  std::string all;
+  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0)
+    return all;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(file.get(), chunk, sizeof chunk);
+    if (got > 0) {
+      all.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      return all;
+    }
+  }
+}
+
 // The NUL-separated entries of a file under /proc/self.
 std::vector<std::string> entries_of(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string all = contents_of(path);
   std::vector<std::string> entries;
   std::size_t start = 0;
   while (start < all.size()) {

@@ -27,7 +27,8 @@ class HandedOverApp final : public App, public Runtime {
 
   AppHandle handle() override { return AppHandle(*this); }
 
-  [[noreturn]] void run(RunEventHandler) override { std::exit(0); }
+  // Nothing was written that needs flushing and nothing needs tearing down: end at once.
+  [[noreturn]] void run(RunEventHandler) override { std::_Exit(0); }
 
   std::shared_ptr<WebWindow> get_window(std::string_view) override { return nullptr; }
   Result<std::shared_ptr<WebWindow>> build_window(WindowSpec) override {

@@ -38,6 +38,14 @@ GVariant* uris_of(const std::vector<std::string>& arguments) {
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE_STRING_ARRAY);
   for (const std::string& argument : arguments) {
+    // A mail link, what a second launch mostly carries, is a URI that no virtual file system
+    // handles: every one gives it back as written. Passed on directly, it spares starting GIO's
+    // file system layer, a good part of the time a hand-over takes.
+    if (GCharPtr scheme(g_uri_parse_scheme(argument.c_str()));
+        scheme && g_ascii_strcasecmp(scheme.get(), "mailto") == 0) {
+      g_variant_builder_add(&uris, "s", argument.c_str());
+      continue;
+    }
     // Same reading of an argument as GApplication gives the first instance's own: a URI stays as
     // written, anything else is a path.
     auto file = adopt(g_file_new_for_commandline_arg(argument.c_str()));
