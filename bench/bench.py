@@ -266,7 +266,9 @@ class Bench:
 
     # -- the mail-link hand-off ---------------------------------------------------
 
-    def handoffs(self, zelto, profile, count):
+    def handoffs(self, zelto, profile, count, reference=None):
+        """`count` hand-overs by `zelto mailto:...` to a running Zelto, each
+        followed by one from `reference` (bench/reference/gio_open.c) when given."""
         process, marker, t_exec = self.start(zelto, profile, "handoff-first")
         reports_mark = self.reports.mark()
         runs = []
@@ -274,45 +276,44 @@ class Bench:
             self.wait_report("bench-load", reports_mark, t_exec + LOAD_TIMEOUT)
             time.sleep(MEMORY_AFTER_LOAD)
             runs.append(self.check_second_process(zelto, profile))
+            env = self.environment(profile, MARKER + "=handoff")
             for i in range(count):
                 link = "mailto:someone%d@example.org?subject=Bench%%20%d" % (i, i)
-                mark = self.reports.mark()
-                t_exec2 = time.time()
-                second = subprocess.Popen(
-                    zelto.command(profile) + [link],
-                    env=self.environment(profile, "%s=handoff-%d" % (MARKER, i)),
-                    stdin=subprocess.DEVNULL,
-                    stdout=subprocess.DEVNULL,
-                    stderr=subprocess.PIPE,
-                )
-                _, status, usage = os.wait4(second.pid, 0)
-                t_exit = time.time()
-                second.returncode = os.waitstatus_to_exitcode(status)
-                stderr = second.stderr.read().decode("utf-8", "replace")
-                second.stderr.close()
-                try:
-                    report = self.wait_report("bench-mailto", mark, t_exec2 + 10, lambda r: r.get("url") == link)
-                    received, called = report["time"], report["report"]["t"] / 1000
-                    url = report["report"]["url"]
-                except TimeoutError:
-                    received = called = url = None
-                runs.append(
-                    {
-                        "link": link,
-                        "status": second.returncode,
-                        "stderr": stderr,
-                        "exit_ms": (t_exit - t_exec2) * 1000,
-                        "cpu_ms": (usage.ru_utime + usage.ru_stime) * 1000,
-                        "max_rss_kib": usage.ru_maxrss,
-                        "page_called_ms": (called - t_exec2) * 1000 if called else None,
-                        "report_received_ms": (received - t_exec2) * 1000 if received else None,
-                        "url": url,
-                    }
-                )
-                time.sleep(0.3)
+                runs.append(self.hand_over(zelto.command(profile) + [link], env, link))
+                if reference:
+                    link = "mailto:reference%d@example.org" % i
+                    run = self.hand_over([reference, APP_ID, gdbus.object_path_of(APP_ID), link], env, link)
+                    runs.append(dict(run, reference=True))
         finally:
             self.stop(process, marker)
         return runs
+
+    def hand_over(self, argv, env, link):
+        mark = self.reports.mark()
+        t_exec = time.time()
+        second = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(second.pid, 0)
+        t_exit = time.time()
+        stderr = second.stderr.read().decode("utf-8", "replace")
+        second.stderr.close()
+        try:
+            report = self.wait_report("bench-mailto", mark, t_exec + 10, lambda r: r.get("url") == link)
+            received, called = report["time"], report["report"]["t"] / 1000
+        except TimeoutError:
+            received = called = None
+        time.sleep(0.3)  # the running instance settles before the next one
+        return {
+            "link": link,
+            "status": os.waitstatus_to_exitcode(status),
+            "stderr": stderr,
+            "exit_ms": (t_exit - t_exec) * 1000,
+            "cpu_ms": (usage.ru_utime + usage.ru_stime) * 1000,
+            "max_rss_kib": usage.ru_maxrss,
+            "minor_faults": usage.ru_minflt,
+            "page_called_ms": (called - t_exec) * 1000 if called else None,
+            "report_received_ms": (received - t_exec) * 1000 if received else None,
+        }
 
     def check_second_process(self, zelto, profile):
         """One hand-off, untimed, with the dynamic linker listing every library
@@ -340,6 +341,7 @@ def main(argv):
     parser.add_argument("--zelto", default=os.path.join(ROOT, "build", "src", "main", "zelto"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--handoffs", type=int, default=20)
+    parser.add_argument("--reference", help="bench/reference/gio_open.c, built: timed beside each hand-over")
     parser.add_argument("--only", action="append", help="run only these browsers (by name)")
     args = parser.parse_args(argv)
 
@@ -386,7 +388,7 @@ def main(argv):
     zelto = next((b for b in contenders if b.name == "Zelto"), None)
     if zelto and args.handoffs:
         print("bench: mail-link hand-off, %d runs" % args.handoffs, file=sys.stderr)
-        results["handoff"] = bench.handoffs(zelto, profiles["Zelto", "warm"], args.handoffs)
+        results["handoff"] = bench.handoffs(zelto, profiles["Zelto", "warm"], args.handoffs, args.reference)
     results["ended"] = time.time()
     save()
 

@@ -129,22 +129,29 @@ def main(argv):
     out.append("Page area (CSS px) as each opens it: " + "; ".join(
         "%s %s" % (b, ", ".join("%d×%d" % s for s in sorted(v) if None not in s)) for b, v in sizes.items()) + "\n")
 
-    handoff = [h for h in results.get("handoff", []) if not h.get("check")]
+    handoff = [h for h in results.get("handoff", []) if not h.get("check") and not h.get("reference")]
+    reference = [h for h in results.get("handoff", []) if h.get("reference")]
     check = next((h for h in results.get("handoff", []) if h.get("check")), None)
     if handoff:
         good = [h for h in handoff if h["report_received_ms"] is not None and h["status"] == 0]
         out.append("### Mail-link hand-off (%d runs, %d delivered)\n" % (len(handoff), len(good)))
-        out.append("| median (min–max) | ms |")
-        out.append("|---|---|")
-        out.append("| exec of `zelto mailto:…` → the stand-in receives the page's report | %s |"
-                   % spread([h["report_received_ms"] for h in good], "%.1f"))
-        out.append("| exec → the page's window.zeltoMailto called (page clock) | %s |"
-                   % spread([h["page_called_ms"] for h in good], "%.1f"))
-        out.append("| exec → the second process has exited | %s |" % spread([h["exit_ms"] for h in handoff], "%.1f"))
-        out.append("| CPU time of the second process | %s |" % spread([h["cpu_ms"] for h in handoff], "%.1f"))
+        columns = [("`zelto mailto:…`", handoff)] + ([("reference: the same D-Bus call from C with GIO", reference)] if reference else [])
+        out.append("| median (min–max), ms | " + " | ".join(name for name, _ in columns) + " |")
+        out.append("|---" * (len(columns) + 1) + "|")
+        rows = [
+            ("exec → the stand-in receives the page's report", "report_received_ms"),
+            ("exec → the page's window.zeltoMailto runs (page clock)", "page_called_ms"),
+            ("exec → the second process has exited", "exit_ms"),
+            ("CPU time of the second process", "cpu_ms"),
+            ("its page faults", "minor_faults"),
+        ]
+        for title, key in rows:
+            out.append("| %s | %s |" % (title, " | ".join(
+                spread([h.get(key) for h in runs if h["status"] == 0], "%.1f" if key != "minor_faults" else "%.0f")
+                for _, runs in columns)))
         out.append("")
         if check:
-            engine = [l for l in check["libraries"] if any(n in l for n in ("webkit", "javascriptcore", "libgtk", "libX11", "libxcb", "libEGL", "libGL"))]
+            engine = [l for l in check["libraries"] if any(n in l for n in ("webkit", "javascriptcore", "libgtk", "libX11", "libxcb", "libEGL", "libGL", "zelto-shell"))]
             display = [c for c in check["connects"] if "X11-unix" in c or ":6000" in c]
             out.append("Second process: %d libraries loaded; engine, toolkit or display libraries among them: %s; "
                        "connections to the X server: %s.\n" % (len(check["libraries"]), ", ".join(engine) or "none",

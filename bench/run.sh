@@ -30,6 +30,9 @@ bash "$root/bench/deps.sh"
 bash "$root/scripts/build.sh"
 
 /usr/bin/python3 "$root/bench/inbox.py" "$out/site"
+# shellcheck disable=SC2046  # pkg-config's flags are words
+cc -O2 -o "$out/gio_open" "$root/bench/reference/gio_open.c" $(pkg-config --cflags --libs gio-2.0)
 ZELTO_E2E_SITE=$out/site "$root/tests/e2e/sandbox.sh" -- \
-  /usr/bin/python3 "$root/bench/bench.py" --out "$out" --zelto "$root/build/src/main/zelto" "${args[@]}"
+  /usr/bin/python3 "$root/bench/bench.py" --out "$out" --zelto "$root/build/src/main/zelto" \
+  --reference "$out/gio_open" "${args[@]}"
 /usr/bin/python3 "$root/bench/report.py" "$out/results.json" | tee "$out/report.md"
