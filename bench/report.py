@@ -16,6 +16,8 @@ METRICS = [
     ("first_request_ms", "exec → first request (ms)", "%.0f"),
     ("load_ms", "exec → load (ms)", "%.0f"),
     ("frame_ms", "exec → first frame after load (ms)", "%.0f"),
+    ("request_to_load_ms", "of which first request → load (ms)", "%.0f"),
+    ("load_to_frame_ms", "of which load → first frame (ms)", "%.0f"),
     ("pss_mib", "PSS 3 s after load (MiB)", "%.0f"),
     ("idle_cpu_s", "CPU, the 10 s after that (s)", "%.2f"),
     ("processes", "processes", "%.0f"),
@@ -35,6 +37,10 @@ TARGETS = [  # (metric, mode, other browser, the most Zelto may take, as a ratio
 def value(run, metric):
     if metric == "pss_mib":
         return run["pss_kib"] / 1024
+    if metric == "request_to_load_ms":
+        return run["load_ms"] - run["first_request_ms"] if run.get("first_request_ms") is not None else None
+    if metric == "load_to_frame_ms":
+        return run["frame_ms"] - run["load_ms"]
     return run.get(metric)
 
 
