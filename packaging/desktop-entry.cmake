@@ -1,7 +1,7 @@
 # Writing the desktop entry's Exec key; included at configure time and by the install script.
 
 # The Exec value for `binary` followed by the URL argument: the path quoted as the Desktop Entry
-# Specification asks when it holds a reserved character, then escaped as a string value.
+# format asks when it holds a reserved character, then escaped as a string value.
 function(zelto_exec_value out binary)
   set(argument "${binary}")
   if(argument MATCHES "[ \t\n\"'\\\\><~|&;$*?#()`]")

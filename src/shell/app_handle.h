@@ -28,7 +28,7 @@ class Runtime {
  public:
   virtual ~Runtime() = default;
   virtual std::shared_ptr<WebWindow> get_window(std::string_view label) = 0;
-  virtual Result<std::shared_ptr<WebWindow>> build_window(WindowSpec spec) = 0;
+  virtual Result<std::shared_ptr<WebWindow>> build_window(WindowSpec window_spec) = 0;
   virtual Opener& opener() = 0;
   virtual ManagedState& managed_state() = 0;
   virtual const AppContext& context() const = 0;

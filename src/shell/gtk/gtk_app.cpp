@@ -81,19 +81,20 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     return it == m_windows.end() ? nullptr : it->second;
   }
 
-  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec spec) override {
-    if (m_windows.contains(spec.label))
-      return fail("a window labelled " + spec.label + " exists");
+  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec window_spec) override {
+    if (m_windows.contains(window_spec.label))
+      return fail("a window labelled " + window_spec.label + " exists");
     WebKitNetworkSession* session = network_session();
-    const std::string label = spec.label;
+    const std::string label = window_spec.label;
     auto window = std::make_shared<GtkWebWindow>(
-        std::move(spec), WindowHost{.fatal_sink = *this,
-                                    .context = m_context,
-                                    .session = session,
-                                    .application = m_app.get(),
-                                    .menu_bar = G_MENU_MODEL(m_menu_bar.get()),
-                                    .on_destroyed = [this, label] { on_window_destroyed(label); },
-                                    .software_gl = m_software_gl});
+        std::move(window_spec),
+        WindowHost{.fatal_sink = *this,
+                   .context = m_context,
+                   .session = session,
+                   .application = m_app.get(),
+                   .menu_bar = G_MENU_MODEL(m_menu_bar.get()),
+                   .on_destroyed = [this, label] { on_window_destroyed(label); },
+                   .software_gl = m_software_gl});
     m_windows.emplace(label, window);
     window->show_and_load();
     return window;

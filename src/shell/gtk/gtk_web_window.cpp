@@ -59,8 +59,8 @@ bool same_origin(const url::Url& page, const url::Url& frontend) {
 
 }  // namespace
 
-GtkWebWindow::GtkWebWindow(WindowSpec spec, WindowHost host)
-    : m_spec(std::move(spec)), m_host(std::move(host)) {
+GtkWebWindow::GtkWebWindow(WindowSpec window_spec, WindowHost host)
+    : m_spec(std::move(window_spec)), m_host(std::move(host)) {
   m_content_manager = adopt(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content_manager.get(),
                                                                          kBridgeChannel, nullptr);

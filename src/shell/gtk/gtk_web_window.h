@@ -33,7 +33,7 @@ struct WindowHost {
 
 class GtkWebWindow final : public WebWindow {
  public:
-  GtkWebWindow(WindowSpec spec, WindowHost host);
+  GtkWebWindow(WindowSpec window_spec, WindowHost host);
   ~GtkWebWindow() override;
   GtkWebWindow(const GtkWebWindow&) = delete;
   GtkWebWindow& operator=(const GtkWebWindow&) = delete;

@@ -43,9 +43,9 @@ class RecordingOpener final : public shell::Opener {
 class FakeWindow final : public shell::WebWindow {
  public:
   explicit FakeWindow(shell::WindowSpec built_from, std::vector<std::string>& journal)
-      : spec(std::move(built_from)), m_journal(journal) {}
+      : window_spec(std::move(built_from)), m_journal(journal) {}
 
-  const std::string& label() const override { return spec.label; }
+  const std::string& label() const override { return window_spec.label; }
   shell::Result<> eval(std::string script) override {
     m_journal.push_back("eval:" + script);
     if (fail_eval)
@@ -59,7 +59,7 @@ class FakeWindow final : public shell::WebWindow {
     return {};
   }
 
-  shell::WindowSpec spec;
+  shell::WindowSpec window_spec;
   bool fail_eval = false;
   bool fail_focus = false;
 
@@ -75,10 +75,11 @@ class FakeRuntime final : public shell::Runtime {
     auto it = windows.find(std::string(label));
     return it == windows.end() ? nullptr : it->second;
   }
-  shell::Result<std::shared_ptr<shell::WebWindow>> build_window(shell::WindowSpec spec) override {
+  shell::Result<std::shared_ptr<shell::WebWindow>> build_window(
+      shell::WindowSpec window_spec) override {
     if (fail_build)
       return shell::fail("the web view cannot be created");
-    auto window = std::make_shared<FakeWindow>(std::move(spec), journal);
+    auto window = std::make_shared<FakeWindow>(std::move(window_spec), journal);
     windows[window->label()] = window;
     return window;
   }

@@ -50,15 +50,16 @@ TEST_F(MailLinks, SetupOpensTheWindowOnThePlainAddressWithoutAParkedLink) {
   auto app = runtime.handle();
   ASSERT_TRUE(setup_main_window(app).has_value());
 
-  const auto& spec = runtime.window("main").spec;
-  EXPECT_EQ(spec.url, app_url());
-  EXPECT_EQ(spec.title, "Zelto");
-  ASSERT_TRUE(spec.inner_size && spec.min_inner_size);
-  EXPECT_EQ(spec.inner_size->width, 1280);
-  EXPECT_EQ(spec.inner_size->height, 820);
-  EXPECT_EQ(spec.min_inner_size->width, 380);
-  EXPECT_EQ(spec.min_inner_size->height, 560);
-  EXPECT_TRUE(spec.navigation_hook && spec.new_window_hook && spec.download_hook);
+  const auto& window_spec = runtime.window("main").window_spec;
+  EXPECT_EQ(window_spec.url, app_url());
+  EXPECT_EQ(window_spec.title, "Zelto");
+  ASSERT_TRUE(window_spec.inner_size && window_spec.min_inner_size);
+  EXPECT_EQ(window_spec.inner_size->width, 1280);
+  EXPECT_EQ(window_spec.inner_size->height, 820);
+  EXPECT_EQ(window_spec.min_inner_size->width, 380);
+  EXPECT_EQ(window_spec.min_inner_size->height, 560);
+  EXPECT_TRUE(window_spec.navigation_hook && window_spec.new_window_hook &&
+              window_spec.download_hook);
   EXPECT_TRUE(runtime.journal.empty()) << "no script runs for the first address";
 }
 
@@ -70,7 +71,7 @@ TEST_F(MailLinks, LinksBeforeReadyAreParkedAndTheLastOneOpensTheWindow) {
   auto app = runtime.handle();
   ASSERT_TRUE(setup_main_window(app).has_value());
   const url::Url parked = parse_or_die("mailto:later@example.com?subject=Hi");
-  EXPECT_EQ(runtime.window("main").spec.url, app_url(&parked));
+  EXPECT_EQ(runtime.window("main").window_spec.url, app_url(&parked));
   EXPECT_FALSE(pending().take().has_value()) << "a taken link is never delivered again";
   EXPECT_TRUE(runtime.journal.empty());
 }
@@ -78,11 +79,11 @@ TEST_F(MailLinks, LinksBeforeReadyAreParkedAndTheLastOneOpensTheWindow) {
 TEST_F(MailLinks, HooksInstalledBySetupDecideAsThePoliciesDo) {
   auto app = runtime.handle();
   ASSERT_TRUE(setup_main_window(app).has_value());
-  auto& spec = runtime.window("main").spec;
+  auto& window_spec = runtime.window("main").window_spec;
   const std::string service = "https://" + std::string(config::kServiceHost) + "/x";
-  EXPECT_TRUE(spec.navigation_hook(parse_or_die(service)));
-  EXPECT_FALSE(spec.navigation_hook(parse_or_die("https://other.example/")));
-  EXPECT_EQ(spec.new_window_hook(parse_or_die(service), {}), shell::NewWindowResponse::deny);
+  EXPECT_TRUE(window_spec.navigation_hook(parse_or_die(service)));
+  EXPECT_FALSE(window_spec.navigation_hook(parse_or_die("https://other.example/")));
+  EXPECT_EQ(window_spec.new_window_hook(parse_or_die(service), {}), shell::NewWindowResponse::deny);
   EXPECT_EQ(runtime.recording_opener.opened,
             (std::vector<std::string>{"https://other.example/", parse_or_die(service).href()}));
 
@@ -90,8 +91,8 @@ TEST_F(MailLinks, HooksInstalledBySetupDecideAsThePoliciesDo) {
   shell::DownloadEvent finished =
       shell::DownloadFinished{parse_or_die(service), std::nullopt, true};
   auto& window = runtime.window("main");
-  EXPECT_TRUE(spec.download_hook(window, requested));
-  EXPECT_TRUE(spec.download_hook(window, finished));
+  EXPECT_TRUE(window_spec.download_hook(window, requested));
+  EXPECT_TRUE(window_spec.download_hook(window, finished));
   EXPECT_EQ(runtime.recording_opener.revealed, std::vector<std::filesystem::path>{"/d/x"});
 }
 
