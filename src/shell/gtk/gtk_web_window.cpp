@@ -156,8 +156,10 @@ GtkWebWindow::~GtkWebWindow() {
 }
 
 void GtkWebWindow::show_and_load() {
-  gtk_window_present(m_window);
+  // Loading first starts the web process (sandbox, bus proxy, engine start-up: the longest part of
+  // the way to the first request), which then boots while the window is realized and mapped.
   webkit_web_view_load_uri(m_view, m_spec.url.href().c_str());
+  gtk_window_present(m_window);
 }
 
 Result<> GtkWebWindow::eval(std::string script) {
