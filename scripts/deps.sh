@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building, running and testing Zelto needs.
-# Usage: scripts/deps.sh        (root, or sudo available; does nothing when all is there)
+# Usage: scripts/deps.sh [PACKAGE...]
+#   no arguments: everything building, running and testing need; else just the packages named
+#   (root, or sudo available; does nothing when all is there)
 set -euo pipefail
 
 packages=(
@@ -17,6 +19,8 @@ packages=(
   python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib
   libglib2.0-bin gir1.2-soup-3.0 glib-networking
 )
+
+[[ $# -eq 0 ]] || packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
