@@ -6,7 +6,6 @@ One run of zelto serves the module. The tests that navigate the window away
 come last.
 """
 
-import os
 import types
 
 import pytest
@@ -18,12 +17,7 @@ from zelto_e2e.app import Profile
 @pytest.fixture(scope="module")
 def run(zelto_for_module):
     profile = Profile.fresh("navigation")
-    # A local file of a type that the recorder handles too: were a file: URL
-    # handed to the system's opener, the recorder would get its path.
-    profile.set_default_handler("text/plain", "zelto-e2e-recorder.desktop")
-    local = os.path.join(profile.home, "local.txt")
-    with open(local, "w") as f:
-        f.write("a local file\n")
+    local = profile.local_file_the_recorder_would_get()
     app = zelto_for_module.start(profile=profile)
     page = app.wait_page()
     return types.SimpleNamespace(app=app, page=page, local=local)

@@ -4,7 +4,6 @@ opens a window, a file: URL goes nowhere. The engine drops pop-ups made without
 a user gesture, so each request here comes from a real click through X.
 """
 
-import os
 import types
 
 import pytest
@@ -16,13 +15,9 @@ from zelto_e2e.app import Profile
 @pytest.fixture(scope="module")
 def run(zelto_for_module, screen):
     profile = Profile.fresh("new-windows")
-    # Were a file: URL handed to the system's opener, the recorder would get its path.
-    profile.set_default_handler("text/plain", "zelto-e2e-recorder.desktop")
+    local = profile.local_file_the_recorder_would_get()
     # The recorder also takes about: URLs, to see about:blank handed on.
     profile.set_default_handler("x-scheme-handler/about", "zelto-e2e-recorder.desktop")
-    local = os.path.join(profile.home, "local.txt")
-    with open(local, "w") as f:
-        f.write("a local file\n")
     app = zelto_for_module.start(profile=profile)
     page = app.wait_page()
     window = screen.wait_window(app.pid)

@@ -86,6 +86,18 @@ class Profile:
         with open(path, "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
 
+    def local_file_the_recorder_would_get(self):
+        """A text file in HOME, with the recorder as the handler of its type.
+
+        Were a file: URL handed to the system's opener, the recorder would get its
+        path. Returns the file's path.
+        """
+        self.set_default_handler("text/plain", "zelto-e2e-recorder.desktop")
+        local = os.path.join(self.home, "local.txt")
+        with open(local, "w") as f:
+            f.write("a local file\n")
+        return local
+
     def install_zelto_desktop_entry(self, binary, template):
         """Installs the package's desktop entry, its Exec pointing at `binary`.
 
