@@ -1,5 +1,5 @@
-"""The executable and its GTK and WebKit module: zelto links GLib and GIO
-only, and loads the module (zelto-shell-gtk.so, beside the executable in the
+"""The executable and its GTK and WebKit module: zelto links the C and C++
+runtimes only, and loads the module (zelto-shell-gtk.so, beside the executable in the
 build tree, under the library folder when installed) when it starts as the
 first instance. A second launch hands its links over without it."""
 
@@ -14,8 +14,9 @@ from zelto_e2e.app import APP_ID, App, binary_path
 from zelto_e2e.waiting import scaled, wait_for
 
 MODULE = "zelto-shell-gtk.so"
-# What a process that opens windows and web views loads; a second launch needs none of it.
-GRAPHICAL = ("libgtk-4", "libwebkitgtk", "libjavascriptcoregtk", "libX11", "libxcb", "libEGL", "libGL", MODULE)
+# All that a second launch loads: it speaks D-Bus over the socket itself. GLib, let alone the
+# toolkit, the web engine or the display libraries, would each cost it more than its own work.
+RUNTIMES = ("libc.so", "libm.so", "libgcc_s.so", "libstdc++.so")
 
 
 def run_to_end(binary, args, env, extra_env=None):
@@ -40,8 +41,8 @@ def test_a_second_launch_loads_no_toolkit_or_web_engine(running):
     status, stderr = run_to_end(running.binary, ["mailto:second@example.com"], running.env, {"LD_DEBUG": "files"})
     assert status == 0, stderr
     libraries = loaded_libraries(stderr)
-    assert any("libgio-2.0" in name for name in libraries), stderr[-2000:]
-    assert [name for name in libraries if any(part in name for part in GRAPHICAL)] == []
+    assert any("libstdc++" in name for name in libraries), stderr[-2000:]
+    assert [name for name in libraries if not any(runtime in os.path.basename(name) for runtime in RUNTIMES)] == []
 
 
 def test_the_executable_alone_hands_over_but_cannot_start(running, tmp_path):

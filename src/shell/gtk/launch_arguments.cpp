@@ -5,23 +5,10 @@
 
 #include <cerrno>
 
+#include "shell/gtk/file_descriptor.h"
+
 namespace zelto::shell::gtk {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  ~FileDescriptor() {
-    if (m_fd >= 0)
-      close(m_fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 // The whole file, read with plain system calls: a C++ file stream would first build the locale
 // machinery, a noticeable part of a second launch that only hands its links over.

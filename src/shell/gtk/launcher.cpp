@@ -1,8 +1,6 @@
 // The platform's Builder::build, in the executable: hands a second launch over to the running
-// instance with GIO alone, and loads the GTK and WebKit module only to start the first instance
+// instance over a bare socket, and loads the GTK and WebKit module only to start the first instance
 // (shell_module.h).
-#include <glib.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,7 +8,6 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "shell/gtk/gio_opener.h"
 #include "shell/gtk/launch_arguments.h"
 #include "shell/gtk/remote_forwarding.h"
 #include "shell/gtk/shell_module.h"
@@ -19,6 +16,17 @@
 namespace zelto::shell {
 namespace gtk {
 namespace {
+
+// Nothing is opened on behalf of a launch that handed over: it never has a page to ask.
+class NoOpener final : public Opener {
+ public:
+  Result<> open_with_default_handler(std::string_view) override {
+    return fail("a launch that handed over opens nothing");
+  }
+  Result<> reveal_in_file_manager(const std::filesystem::path&) override {
+    return fail("a launch that handed over reveals nothing");
+  }
+};
 
 // A launch whose URLs the running instance has taken already: there is nothing left to run.
 class HandedOverApp final : public App, public Runtime {
@@ -40,7 +48,7 @@ class HandedOverApp final : public App, public Runtime {
 
  private:
   AppContext m_context;
-  GioOpener m_opener;
+  NoOpener m_opener;
   ManagedState m_state;
 };
 
@@ -71,7 +79,7 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
     arguments.erase(arguments.begin());
 
   // Handed over before anything graphical starts, so that a second launch stays cheap: no display
-  // connection, no web engine.
+  // connection, no web engine, not even GLib.
   auto handed = gtk::hand_over_to_running_instance(context.identifier, arguments);
   if (!handed)
     return std::unexpected(handed.error());
@@ -82,7 +90,7 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
     // application when it cannot set that proxy up (a socket folder that no longer exists). Without
     // the variable it runs with no bus, as the application does. Done here, before GTK, WebKit or
     // a GDBus worker thread could read the environment concurrently.
-    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 
   auto module = gtk::ShellModule::load();

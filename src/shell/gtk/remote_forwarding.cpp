@@ -1,91 +1,104 @@
 #include "shell/gtk/remote_forwarding.h"
 
-#include <gio/gio.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
-#include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/dbus_wire.h"
 #include "shell/gtk/launch_arguments.h"
+#include "shell/gtk/launch_uris.h"
+#include "shell/gtk/session_bus.h"
 
 namespace zelto::shell::gtk {
 namespace {
 
 // Long enough for a busy main loop in the running instance, short of D-Bus's own 25 s.
-constexpr int kHandOverTimeoutMs = 10000;
+constexpr std::chrono::milliseconds kHandOverTimeout{10000};
 
-struct GVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+std::string working_folder() {
+  std::unique_ptr<char, decltype(&std::free)> folder(getcwd(nullptr, 0), &std::free);
+  return folder ? folder.get() : "/";
+}
 
-// The tokens that let the running instance raise its window despite focus-stealing prevention:
-// the launcher gave them to this process, not to the running one. GtkApplication reads both keys.
-// Floating, like the URI list below: g_variant_new takes both.
-GVariant* platform_data() {
-  GVariantBuilder data;
-  g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
+// a{sv}: the tokens that let the running instance raise its window despite focus-stealing
+// prevention. The launcher gave them to this process, not to the running one; GtkApplication reads
+// both keys.
+void write_platform_data(dbus::Writer& body) {
+  const auto entries = body.begin_array(8);
   const std::pair<const char*, const char*> tokens[] = {
       {"XDG_ACTIVATION_TOKEN", "activation-token"}, {"DESKTOP_STARTUP_ID", "desktop-startup-id"}};
   for (const auto& [variable, key] : tokens) {
-    if (auto value = launch_environment_value(variable))
-      g_variant_builder_add(&data, "{sv}", key, g_variant_new_string(value->c_str()));
-  }
-  return g_variant_builder_end(&data);
-}
-
-GVariant* uris_of(const std::vector<std::string>& arguments) {
-  GVariantBuilder uris;
-  g_variant_builder_init(&uris, G_VARIANT_TYPE_STRING_ARRAY);
-  for (const std::string& argument : arguments) {
-    // A mail link, what a second launch mostly carries, is a URI that no virtual file system
-    // handles: every one gives it back as written. Passed on directly, it spares starting GIO's
-    // file system layer, a good part of the time a hand-over takes.
-    if (GCharPtr scheme(g_uri_parse_scheme(argument.c_str()));
-        scheme && g_ascii_strcasecmp(scheme.get(), "mailto") == 0) {
-      g_variant_builder_add(&uris, "s", argument.c_str());
+    auto value = launch_environment_value(variable);
+    // A token that is not UTF-8 cannot be a real one, and the bus would refuse the whole call.
+    if (!value || with_invalid_utf8_escaped(*value) != *value)
       continue;
-    }
-    // Same reading of an argument as GApplication gives the first instance's own: a URI stays as
-    // written, anything else is a path.
-    auto file = adopt(g_file_new_for_commandline_arg(argument.c_str()));
-    GCharPtr uri(g_file_get_uri(file.get()));
-    g_variant_builder_add(&uris, "s", uri.get());
+    body.align(8);
+    body.string(key);
+    body.string_variant(*value);
   }
-  return g_variant_builder_end(&uris);
+  body.end_array(entries);
 }
 
-bool nobody_owns_the_name(const GErrorPtr& error) {
-  return g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-         g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+// as: each argument as the URI a first instance would make of it.
+void write_uris(dbus::Writer& body, const std::vector<std::string>& arguments) {
+  const std::string folder = working_folder();
+  const auto uris = body.begin_array(4);
+  for (const std::string& argument : arguments)
+    body.string(uri_for_launch_argument(argument, folder));
+  body.end_array(uris);
+}
+
+bool nobody_owns_the_name(const dbus::CallOutcome& outcome) {
+  return outcome.error_name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+         outcome.error_name == "org.freedesktop.DBus.Error.NameHasNoOwner";
 }
 
 }  // namespace
 
 Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
                                                const std::vector<std::string>& arguments) {
-  auto bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  if (!bus)
-    return HandOver::no_session_bus;
-
-  const std::string name(application_id);
+  const std::string address = dbus::session_bus_address();
+  // A bus reached by a transport other than a Unix socket is left to the toolkit's own
+  // registration, which speaks them all and hands a later instance over by itself.
+  if (!address.empty() && dbus::unix_sockets_of(address).empty())
+    return HandOver::no_running_instance;
   const std::string path = object_path_for(application_id);
+  dbus::Writer body;
+  if (!arguments.empty())
+    write_uris(body, arguments);
+  write_platform_data(body);
   // The method is sent straight away rather than after asking whether the name has an owner:
   // one round trip, and no gap in which the owner could go away. NO_AUTO_START: the bus must
   // not start an instance for us; the error then says nobody owns the name.
-  GVariant* parameters = arguments.empty()
-                             ? g_variant_new("(@a{sv})", platform_data())
-                             : g_variant_new("(@as@a{sv})", uris_of(arguments), platform_data());
-  GErrorPtr error;
-  GVariantPtr reply(g_dbus_connection_call_sync(
-      bus.get(), name.c_str(), path.c_str(), "org.freedesktop.Application",
-      arguments.empty() ? "Activate" : "Open", parameters, G_VARIANT_TYPE_UNIT,
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, kHandOverTimeoutMs, nullptr, GErrorOut(error)));
-  if (reply)
-    return HandOver::handed_over;
-  if (nobody_owns_the_name(error))
-    return HandOver::no_running_instance;
-  return fail("the running instance did not take the launch: " + message_of(error));
+  const dbus::CallOutcome outcome =
+      dbus::call_method(address,
+                        {
+                            .destination = application_id,
+                            .path = path,
+                            .interface = "org.freedesktop.Application",
+                            .member = arguments.empty() ? "Activate" : "Open",
+                            .signature = arguments.empty() ? "a{sv}" : "asa{sv}",
+                            .body = body.bytes(),
+                            .no_auto_start = true,
+                        },
+                        kHandOverTimeout);
+
+  switch (outcome.status) {
+    case dbus::CallOutcome::Status::returned:
+      return HandOver::handed_over;
+    case dbus::CallOutcome::Status::no_bus:
+      return HandOver::no_session_bus;
+    case dbus::CallOutcome::Status::error_reply:
+      if (nobody_owns_the_name(outcome))
+        return HandOver::no_running_instance;
+      return fail("the running instance did not take the launch: " + outcome.error_name + ": " +
+                  outcome.message);
+    case dbus::CallOutcome::Status::failed:
+      break;
+  }
+  return fail("the running instance did not take the launch: " + outcome.message);
 }
 
 }  // namespace zelto::shell::gtk

@@ -1,5 +1,5 @@
 // A second launch hands its URLs (or a plain reopen) to the running instance over the session
-// bus and ends. It needs only GIO: no display, no web engine.
+// bus and ends. It needs only a socket: no GLib, no display, no web engine.
 #pragma once
 
 #include <string>
