@@ -9,7 +9,8 @@ namespace zelto::shell::gtk {
 
 // A URI ("scheme:…") as written; anything else is a file path, made absolute against
 // `working_folder`, normalised and written as a file: URI. Bytes that are not UTF-8 are
-// percent-encoded, since the bus carries nothing else.
+// percent-encoded, since the bus carries nothing else. Unlike GIO, a file: URI is not normalised
+// too: the application acts on mail links only, and those GIO leaves as written as well.
 std::string uri_for_launch_argument(std::string_view argument, std::string_view working_folder);
 
 // The text with every byte that is not part of a valid UTF-8 sequence percent-encoded.
