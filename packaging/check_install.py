@@ -2,13 +2,15 @@
 """Installs the built package with `cmake --install` and checks what a desktop
 needs to make Zelto the mailto: handler: the desktop entry named by the
 identifier (desktop-file-validate, and as GLib reads it to launch the
-application for a mailto: link) and the icons in the hicolor theme.
+application for a mailto: link), the icons in the hicolor theme, and the window
+shell module where the executable looks for it.
 
 Two installs, into temporary folders: one with --prefix (a prefix chosen after
 configuring, with a blank in it, which Exec must quote) and one staged with
 DESTDIR (Exec names the final prefix, never the staging folder).
 
-Usage: check_install.py --build-dir BUILD --identifier ID
+Usage: check_install.py --build-dir BUILD --identifier ID --module PATH
+(PATH: the module, relative to the prefix)
 """
 
 import argparse
@@ -96,6 +98,14 @@ def check_icons(checks, datadir, identifier):
             checks.expect(png_size(path) == (edge, edge), "%s is %s, not %dx%d" % (path, png_size(path), edge, edge))
 
 
+def check_module(checks, root, module):
+    """The window shell: only a first instance loads it, from this path relative to the prefix."""
+    path = os.path.join(root, module)
+    if checks.expect(os.path.isfile(path), "no window shell module at %s" % path):
+        with open(path, "rb") as f:
+            checks.expect(f.read(4) == b"\x7fELF", "%s is not a shared object" % path)
+
+
 def install(build, prefix, destdir=None):
     env = dict(os.environ)
     env.pop("DESTDIR", None)
@@ -110,6 +120,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--identifier", required=True)
+    parser.add_argument("--module", required=True)
     args = parser.parse_args()
     identifier = args.identifier
     checks = Checks()
@@ -134,8 +145,9 @@ def main():
                 check_entry(checks, entry, identifier, os.path.join(install_prefix, "bin", "zelto"),
                             os.path.join(root, "bin", "zelto"))
             check_icons(checks, os.path.join(root, "share"), identifier)
+            check_module(checks, root, args.module)
             if len(checks.failures) == before:
-                print("%s install into %s: desktop entry and icons as expected" % (what, root))
+                print("%s install into %s: desktop entry, icons and module as expected" % (what, root))
             else:
                 checks.failures[before:] = ["%s install: %s" % (what, f) for f in checks.failures[before:]]
 
