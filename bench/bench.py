@@ -320,10 +320,13 @@ class Bench:
         the second process loads, and strace (when there) its connections."""
         link = "mailto:check@example.org"
         env = self.environment(profile, MARKER + "=handoff-check")
-        env["LD_DEBUG"] = "files"
         argv = zelto.command(profile) + [link]
         if shutil.which("strace"):
-            argv = ["strace", "-f", "-qq", "-e", "trace=connect", "-o", os.path.join(self.logs, "handoff-connect.txt")] + argv
+            # The linker's list for the traced program only: strace loads libraries of its own.
+            argv = ["strace", "-f", "-qq", "-e", "trace=connect", "-o", os.path.join(self.logs, "handoff-connect.txt"),
+                    "-E", "LD_DEBUG=files"] + argv
+        else:
+            env["LD_DEBUG"] = "files"
         done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         lines = done.stderr.decode("utf-8", "replace").splitlines()
         libraries = sorted({line.split("file=", 1)[1].split()[0] for line in lines if "file=" in line})

@@ -159,8 +159,10 @@ def main(argv):
         if check:
             engine = [l for l in check["libraries"] if any(n in l for n in ("webkit", "javascriptcore", "libgtk", "libX11", "libxcb", "libEGL", "libGL", "zelto-shell"))]
             display = [c for c in check["connects"] if "X11-unix" in c or ":6000" in c]
-            out.append("Second process: %d libraries loaded; engine, toolkit or display libraries among them: %s; "
-                       "connections to the X server: %s.\n" % (len(check["libraries"]), ", ".join(engine) or "none",
+            loaded = check["libraries"]
+            listed = " (%s)" % ", ".join(loaded) if len(loaded) <= 12 else ""
+            out.append("Second process: %d libraries loaded%s; engine, toolkit or display libraries among them: %s; "
+                       "connections to the X server: %s.\n" % (len(loaded), listed, ", ".join(engine) or "none",
                                                              len(display) if check["connects"] else "not traced"))
     print("\n".join(out))
 
