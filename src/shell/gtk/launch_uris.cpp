@@ -3,16 +3,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "url/percent_encoding.h"
+#include "url/utf8.h"
+
 namespace zelto::shell::gtk {
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void append_escaped(std::string& out, unsigned char byte) {
-  out += '%';
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0xf];
-}
 
 bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -32,42 +27,6 @@ bool has_scheme(std::string_view argument) {
                                   argument[at] == '-' || argument[at] == '.'))
     ++at;
   return at < argument.size() && argument[at] == ':';
-}
-
-// The length of the valid UTF-8 sequence that starts `text`, or 0: no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-std::size_t utf8_sequence_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80)
-    return 1;
-  std::size_t length;
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0)
-      second_low = 0xa0;
-    if (lead == 0xed)
-      second_high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0)
-      second_low = 0x90;
-    if (lead == 0xf4)
-      second_high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < second_low || byte(1) > second_high)
-    return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xbf)
-      return 0;
-  }
-  return length;
 }
 
 // "." and ".." resolved and repeated or trailing "/" dropped, without asking the file system.
@@ -108,33 +67,18 @@ std::string file_uri(std::string_view absolute_path) {
     if (is_path_safe(c))
       uri += c;
     else
-      append_escaped(uri, static_cast<unsigned char>(c));
+      url::percent_encode(static_cast<unsigned char>(c), uri);
   }
   return uri;
 }
 
 }  // namespace
 
-std::string with_invalid_utf8_escaped(std::string_view text) {
-  std::string valid;
-  valid.reserve(text.size());
-  while (!text.empty()) {
-    if (const std::size_t length = utf8_sequence_length(text); length > 0) {
-      valid.append(text.substr(0, length));
-      text.remove_prefix(length);
-    } else {
-      append_escaped(valid, static_cast<unsigned char>(text[0]));
-      text.remove_prefix(1);
-    }
-  }
-  return valid;
-}
-
 std::string uri_for_launch_argument(std::string_view argument, std::string_view working_folder) {
   if (argument.starts_with('/'))
     return file_uri(argument);
   if (has_scheme(argument))
-    return with_invalid_utf8_escaped(argument);
+    return url::utf8_decode_without_bom(argument);
   return file_uri(std::string(working_folder) + "/" + std::string(argument));
 }
 

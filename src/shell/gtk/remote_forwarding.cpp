@@ -11,6 +11,7 @@
 #include "shell/gtk/launch_arguments.h"
 #include "shell/gtk/launch_uris.h"
 #include "shell/gtk/session_bus.h"
+#include "url/utf8.h"
 
 namespace zelto::shell::gtk {
 namespace {
@@ -33,7 +34,7 @@ void write_platform_data(dbus::Writer& body) {
   for (const auto& [variable, key] : tokens) {
     auto value = launch_environment_value(variable);
     // A token that is not UTF-8 cannot be a real one, and the bus would refuse the whole call.
-    if (!value || with_invalid_utf8_escaped(*value) != *value)
+    if (!value || url::utf8_decode_without_bom(*value) != *value)
       continue;
     body.align(8);
     body.string(key);

@@ -50,30 +50,23 @@ TEST(LaunchUris, ArgumentsBecomeTheUrisGioMakesOfThem) {
   }
 }
 
-TEST(LaunchUris, BytesThatAreNotUtf8AreEscapedSoTheBusTakesThem) {
+TEST(LaunchUris, AUriIsReadAsUtf8AsTheApplicationReadsUrlsSoTheBusTakesIt) {
   const struct {
     const char* what;
-    std::string text;
-    std::string escaped;
+    std::string argument;
+    std::string uri;
   } cases[] = {
-      {"ASCII", "mailto:a@b?x=%ff", "mailto:a@b?x=%ff"},
-      {"two, three and four bytes", "é€𝄞", "é€𝄞"},
-      {"a lone continuation byte", "a\x80z", "a%80z"},
-      {"a Latin-1 byte", "mailto:caf\xe9@x", "mailto:caf%E9@x"},
-      {"an overlong slash", "\xc0\xaf", "%C0%AF"},
-      {"an overlong three-byte form", "\xe0\x80\xaf", "%E0%80%AF"},
-      {"a surrogate", "\xed\xa0\x80", "%ED%A0%80"},
-      {"above U+10FFFF", "\xf4\x90\x80\x80", "%F4%90%80%80"},
-      {"a sequence cut short at the end", "ab\xe2\x82", "ab%E2%82"},
-      {"a sequence cut short by ASCII", "\xe2\x82z", "%E2%82z"},
-      {"the largest scalar value", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+      {"UTF-8 kept", "mailto:é€𝄞@example.com", "mailto:é€𝄞@example.com"},
+      {"a Latin-1 byte", "mailto:caf\xe9@x", "mailto:caf\uFFFD@x"},
+      {"an overlong slash", "mailto:\xc0\xaf", "mailto:\uFFFD\uFFFD"},
+      {"a sequence cut short at the end", "mailto:ab\xe2\x82", "mailto:ab\uFFFD"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(with_invalid_utf8_escaped(c.text), c.escaped) << c.what;
-    EXPECT_TRUE(g_utf8_validate(with_invalid_utf8_escaped(c.text).c_str(), -1, nullptr)) << c.what;
+    const std::string uri = uri_for_launch_argument(c.argument, "/");
+    EXPECT_EQ(uri, c.uri) << c.what;
+    EXPECT_TRUE(g_utf8_validate(uri.c_str(), -1, nullptr)) << c.what;
   }
-  EXPECT_EQ(uri_for_launch_argument("mailto:caf\xe9@x", "/"), "mailto:caf%E9@x");
-  // A path is escaped byte by byte anyway, as GIO does.
+  // A path is escaped byte by byte, as GIO does.
   EXPECT_EQ(uri_for_launch_argument("caf\xe9", "/tmp"), as_gio_makes_it("caf\xe9", "/tmp"));
 }
 
