@@ -51,14 +51,6 @@ std::vector<std::string> launch_arguments() {
   return entries_of("/proc/self/cmdline");
 }
 
-std::optional<std::string> launch_environment_value(std::string_view name) {
-  for (const std::string& entry : entries_of("/proc/self/environ")) {
-    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
-      return entry.substr(name.size() + 1);
-  }
-  return std::nullopt;
-}
-
 std::string object_path_for(std::string_view application_id) {
   std::string path = "/";
   for (char c : application_id) {

@@ -32,13 +32,13 @@ void write_platform_data(dbus::Writer& body) {
   const std::pair<const char*, const char*> tokens[] = {
       {"XDG_ACTIVATION_TOKEN", "activation-token"}, {"DESKTOP_STARTUP_ID", "desktop-startup-id"}};
   for (const auto& [variable, key] : tokens) {
-    auto value = launch_environment_value(variable);
+    const char* value = std::getenv(variable);
     // A token that is not UTF-8 cannot be a real one, and the bus would refuse the whole call.
-    if (!value || url::utf8_decode_without_bom(*value) != *value)
+    if (value == nullptr || url::utf8_decode_without_bom(value) != value)
       continue;
     body.align(8);
     body.string(key);
-    body.string_variant(*value);
+    body.string_variant(value);
   }
   body.end_array(entries);
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "shell/gtk/file_descriptor.h"
+#include "url/percent_encoding.h"
 
 namespace zelto::shell::gtk::dbus {
 namespace {
@@ -33,17 +34,12 @@ bool is_plain_address_byte(unsigned char c) {
 }
 
 std::string escaped_for_address(std::string_view value) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string escaped;
   for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (is_plain_address_byte(byte)) {
+    if (is_plain_address_byte(static_cast<unsigned char>(c)))
       escaped += c;
-    } else {
-      escaped += '%';
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 0xf];
-    }
+    else
+      url::percent_encode(static_cast<unsigned char>(c), escaped);
   }
   return escaped;
 }
