@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "config/app_context.h"
+#include "lib/app_context.h"
 #include "lib/mail_link_routing.h"
 #include "lib/main_window.h"
 #include "lib/pending_mailto.h"
@@ -19,7 +19,7 @@ void run() {
   builder.plugin(shell::OpenerModule{.link_script = false});
   builder.manage(std::make_unique<PendingMailto>());
   builder.setup(setup_main_window);
-  shell::AppContext context = config::build_app_context(shell::AssetTable{});
+  shell::AppContext context = build_app_context(shell::AssetTable{});
 
   auto app = std::move(builder).build(std::move(context));
   if (!app) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app_context.h"
+#include "lib/app_context.h"
 #include "shell/app_handle.h"
 #include "shell/window_builder.h"
 
@@ -69,7 +69,7 @@ class FakeWindow final : public shell::WebWindow {
 
 class FakeRuntime final : public shell::Runtime {
  public:
-  FakeRuntime() : m_context(config::build_app_context({})) {}
+  FakeRuntime() : m_context(build_app_context({})) {}
 
   std::shared_ptr<shell::WebWindow> get_window(std::string_view label) override {
     auto it = windows.find(std::string(label));
