@@ -14,9 +14,7 @@ namespace zelto {
 
 void run() {
   auto builder = shell::Builder::default_settings();
-  // The page-side link script is left out: it would turn target=_blank clicks into bridge
-  // requests that are refused, so such links would open nothing.
-  builder.plugin(shell::OpenerModule{.link_script = false});
+  builder.plugin(shell::OpenerModule{});
   builder.manage(std::make_unique<PendingMailto>());
   builder.setup(setup_main_window);
   shell::AppContext context = build_app_context(shell::AssetTable{});

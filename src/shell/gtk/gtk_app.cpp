@@ -38,6 +38,8 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
         m_state(builder.take_state()),
         m_setup(builder.take_setup()),
         m_settings(builder.settings()),
+        m_opener(builder.opener() ? std::unique_ptr<Opener>(std::make_unique<GioOpener>())
+                                  : std::make_unique<RefusingOpener>("no opener registered")),
         m_software_gl(software_gl) {}
 
   ~GtkRuntime() override = default;
@@ -81,13 +83,13 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     return it == m_windows.end() ? nullptr : it->second;
   }
 
-  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec window_spec) override {
-    if (m_windows.contains(window_spec.label))
-      return fail("a window labelled " + window_spec.label + " exists");
+  Result<std::shared_ptr<WebWindow>> build_window(WindowDescription description) override {
+    if (m_windows.contains(description.label))
+      return fail("a window labelled " + description.label + " exists");
     WebKitNetworkSession* session = network_session();
-    const std::string label = window_spec.label;
+    const std::string label = description.label;
     auto window = std::make_shared<GtkWebWindow>(
-        std::move(window_spec),
+        std::move(description),
         WindowHost{.fatal_sink = *this,
                    .context = m_context,
                    .session = session,
@@ -100,7 +102,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     return window;
   }
 
-  Opener& opener() override { return m_opener; }
+  Opener& opener() override { return *m_opener; }
   ManagedState& managed_state() override { return m_state; }
   const AppContext& context() const override { return m_context; }
 
@@ -200,12 +202,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     }
     if (!m_windows.empty() || m_quitting)
       return;
-    bool prevented = false;
-    dispatch(ExitRequestedEvent([&prevented] { prevented = true; }));
-    if (prevented) {
-      // Kept alive with no window until something quits.
-      g_application_hold(G_APPLICATION(m_app.get()));
-    }
+    dispatch(ExitRequestedEvent{});
   }
 
   void perform(menu::Action action) {
@@ -343,9 +340,9 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   ManagedState m_state;
   SetupRoutine m_setup;
   AppSettings m_settings;
+  std::unique_ptr<Opener> m_opener;
   bool m_software_gl = false;
   RunEventHandler m_handler;
-  GioOpener m_opener;
   GObjectPtr<GtkApplication> m_app;
   GObjectPtr<GMenu> m_menu_bar;
   menu::AboutData m_about;

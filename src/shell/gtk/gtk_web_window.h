@@ -33,12 +33,12 @@ struct WindowHost {
 
 class GtkWebWindow final : public WebWindow {
  public:
-  GtkWebWindow(WindowSpec window_spec, WindowHost host);
+  GtkWebWindow(WindowDescription description, WindowHost host);
   ~GtkWebWindow() override;
   GtkWebWindow(const GtkWebWindow&) = delete;
   GtkWebWindow& operator=(const GtkWebWindow&) = delete;
 
-  const std::string& label() const override { return m_spec.label; }
+  const std::string& label() const override { return m_description.label; }
   Result<> eval(std::string script) override;
   Result<> set_focus() override;
 
@@ -66,7 +66,7 @@ class GtkWebWindow final : public WebWindow {
   bool download_instead(WebKitPolicyDecision* decision, WebKitNavigationAction* action,
                         const url::Url& target);
 
-  WindowSpec m_spec;
+  WindowDescription m_description;
   WindowHost m_host;
   GtkWindow* m_window = nullptr;    // owned by GTK's list of toplevels until destroyed
   WebKitWebView* m_view = nullptr;  // owned by m_window

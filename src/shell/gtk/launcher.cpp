@@ -39,7 +39,7 @@ class HandedOverApp final : public App, public Runtime {
   [[noreturn]] void run(RunEventHandler) override { std::_Exit(0); }
 
   std::shared_ptr<WebWindow> get_window(std::string_view) override { return nullptr; }
-  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec) override {
+  Result<std::shared_ptr<WebWindow>> build_window(WindowDescription) override {
     return fail("no windows in a launch that handed over");
   }
   Opener& opener() override { return m_opener; }

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "lib/app_context.h"
 #include "config/build_settings.h"
-#include "lib/semantic_version.h"
+#include "lib/app_context.h"
 #include "lib/app_url.h"
+#include "lib/semantic_version.h"
 #include "shell/download_names.h"
 
 namespace zelto {
