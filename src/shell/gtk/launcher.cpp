@@ -91,6 +91,10 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
     // the variable it runs with no bus, as the application does. Done here, before GTK, WebKit or
     // a GDBus worker thread could read the environment concurrently.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // GTK's accessibility names its objects after the application's path on the session bus; with
+    // no bus there is no such path, and every window would log criticals for it. Assistive
+    // technologies are reached through that bus too, so nothing is lost.
+    setenv("GTK_A11Y", "none", 1);
   }
 
   auto module = gtk::ShellModule::load();
