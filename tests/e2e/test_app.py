@@ -15,14 +15,6 @@ INITIAL_INNER_SIZE = (1280, 820)
 MINIMUM_INNER_SIZE = (380, 560)
 PAGE_TITLE = "Inbox (3) \u2013 Zelto web"  # set by site/service/index.html
 
-# GLib's format for warnings and criticals on standard error.
-GLIB_PROBLEM = re.compile(r"^.*\b(?:CRITICAL|WARNING) \*\*.*$", re.MULTILINE)
-
-
-def glib_problems(stderr):
-    return GLIB_PROBLEM.findall(stderr)
-
-
 def inner_size(report):
     return (report["width"], report["height"])
 
@@ -229,7 +221,7 @@ def test_ending_exits_with_status_0(zelto, screen, ending):
     window = screen.wait_window(app.pid)
     ending(app, window)
     assert app.wait_exit() == 0
-    assert glib_problems(app.stderr()) == []
+    assert app.unexpected_glib_messages() == []
 
 
 def cookies_of(request):

@@ -6,6 +6,7 @@
 #include "shell/bridge.h"
 #include "shell/download_response.h"
 #include "shell/gtk/gtk_downloads.h"
+#include "shell/gtk/page_shortcuts.h"
 #include "shell/gtk/response_header.h"
 #include "shell/gtk/window_placement.h"
 
@@ -60,6 +61,10 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  // Without this the engine drops a request for a new window that does not come straight from a
+  // click (a timer, or after an await) before asking anyone, and the new-window hook, which hands
+  // every such request to the default application and opens no window, never hears of it.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   if (m_host.software_gl) {
     // Composited, every frame of the page is redrawn whole with GL; on the CPU that is seconds of
     // work for a fading scrollbar. Without compositing only the changed parts are painted.
@@ -91,6 +96,7 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
   gtk_box_append(GTK_BOX(layout), menu_bar);
   gtk_box_append(GTK_BOX(layout), GTK_WIDGET(m_view));
   gtk_window_set_child(m_window, layout);
+  add_page_shortcuts(m_window, m_view);
 
   if (m_description.inner_size) {
     const int width = static_cast<int>(m_description.inner_size->width);

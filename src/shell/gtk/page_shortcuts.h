@@ -1,0 +1,16 @@
+// Shortcuts that act on the page only when the page leaves the key alone.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+namespace zelto::shell::gtk {
+
+// Ctrl+Z (undo), Shift+Ctrl+Z (redo) and Ctrl+P (print the page with the print dialog) for the
+// web view in `window`. The page sees each key first: WebKit hands a key back to the window only
+// when the page did not prevent its default, and these shortcuts listen only then. WebKit's own
+// key bindings have no undo or redo for editable content, so without them the keys would do
+// nothing. The window keeps what this installs; `view` must live as long as `window`.
+void add_page_shortcuts(GtkWindow* window, WebKitWebView* view);
+
+}  // namespace zelto::shell::gtk
