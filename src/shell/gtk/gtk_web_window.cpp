@@ -7,6 +7,7 @@
 #include "shell/download_response.h"
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/page_shortcuts.h"
+#include "shell/gtk/window_icon.h"
 #include "shell/gtk/response_header.h"
 #include "shell/gtk/window_placement.h"
 
@@ -87,6 +88,7 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
   m_window = GTK_WINDOW(gtk_application_window_new(m_host.application));
   gtk_window_set_title(m_window, m_description.title.c_str());
   gtk_window_set_icon_name(m_window, m_host.context.identifier.c_str());
+  use_window_icon(m_window, m_host.context.window_icon);
   centre_when_realized(m_window);
 
   // The menu bar sits above the web view inside the window, so the sizes asked for apply to the
