@@ -254,6 +254,21 @@ def test_ending_exits_with_status_0(zelto, screen, ending):
     assert app.unexpected_glib_messages() == []
 
 
+@pytest.mark.parametrize("arguments", [["--bogus"], ["--help"], ["--gapplication-service"], ["-x", "--", "y"]],
+                         ids=lambda a: " ".join(a))
+def test_arguments_are_never_options(zelto, screen, standin, arguments):
+    # Each argument is a link or a path, as a second launch treats it: none of these is a mail
+    # link, so the window opens on the plain service address.
+    app = zelto.start(*arguments)
+    page = app.wait_page()
+    window = screen.wait_window(app.pid)
+    assert page.href == "https://%s/" % standin.host
+    window.request_close()
+    assert app.wait_exit() == 0
+    with open(app.stdout_path, "rb") as out:
+        assert out.read() == b"", "nothing printed, no usage text"
+
+
 def cookies_of(request):
     header = request["cookie"] or ""
     return dict(pair.split("=", 1) for pair in header.split("; ") if "=" in pair)

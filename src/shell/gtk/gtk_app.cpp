@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/app.h"
@@ -21,6 +23,7 @@
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
 #include "shell/gtk/launch_arguments.h"
+#include "shell/gtk/launch_uris.h"
 #include "shell/gtk/shell_module.h"
 #include "shell/window_builder.h"
 
@@ -111,13 +114,17 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
 
   [[noreturn]] void run(RunEventHandler handler) override {
     m_handler = std::move(handler);
+    // GApplication would read options from the arguments (--help, --gapplication-service, and an
+    // error for any other): it gets the program name alone, and every argument becomes a URI here
+    // exactly as a second launch hands it over.
     std::vector<std::string> arguments = launch_arguments();
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int status = g_application_run(G_APPLICATION(m_app.get()),
-                                         static_cast<int>(arguments.size()), argv.data());
+    std::error_code no_folder;
+    const std::string working_folder = std::filesystem::current_path(no_folder).string();
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+      m_launch_uris.push_back(uri_for_launch_argument(arguments[i], working_folder));
+    std::string program = arguments.empty() ? std::string("zelto") : arguments.front();
+    char* argv[] = {program.data(), nullptr};
+    const int status = g_application_run(G_APPLICATION(m_app.get()), 1, argv);
     if (m_fatal) {
       std::fprintf(stderr, "%s\n", m_fatal->c_str());
       std::_Exit(101);
@@ -155,6 +162,17 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   }
 
   void on_activate() {
+    if (!m_ready && !m_launch_uris.empty()) {
+      // The launch's own activation, standing in for the "open" its arguments would have made.
+      std::vector<GObjectPtr<GFile>> files;
+      std::vector<GFile*> list;
+      for (const auto& uri : std::exchange(m_launch_uris, {})) {
+        files.push_back(adopt(g_file_new_for_uri(uri.c_str())));
+        list.push_back(files.back().get());
+      }
+      on_open(list.data(), static_cast<int>(list.size()));
+      return;
+    }
     if (!m_ready) {
       become_ready();
       return;
@@ -343,6 +361,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   std::unique_ptr<Opener> m_opener;
   bool m_software_gl = false;
   RunEventHandler m_handler;
+  std::vector<std::string> m_launch_uris;  // of the launch's arguments, until it activates
   GObjectPtr<GtkApplication> m_app;
   GObjectPtr<GMenu> m_menu_bar;
   menu::AboutData m_about;
