@@ -7,8 +7,8 @@
 #include "shell/download_response.h"
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/page_shortcuts.h"
-#include "shell/gtk/window_icon.h"
 #include "shell/gtk/response_header.h"
+#include "shell/gtk/window_icon.h"
 #include "shell/gtk/window_placement.h"
 
 namespace zelto::shell::gtk {
@@ -98,7 +98,8 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
   gtk_box_append(GTK_BOX(layout), menu_bar);
   gtk_box_append(GTK_BOX(layout), GTK_WIDGET(m_view));
   gtk_window_set_child(m_window, layout);
-  add_page_shortcuts(m_window, m_view);
+  m_recovery.emplace(m_view, m_host.fatal_sink);
+  add_page_shortcuts(m_window, m_view, *m_recovery);
 
   if (m_description.inner_size) {
     const int width = static_cast<int>(m_description.inner_size->width);

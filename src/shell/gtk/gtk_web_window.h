@@ -14,6 +14,7 @@
 #include "shell/gtk/callback_guard.h"
 #include "shell/gtk/download_clicks.h"
 #include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/page_recovery.h"
 #include "shell/web_window.h"
 #include "shell/window_builder.h"
 
@@ -73,6 +74,7 @@ class GtkWebWindow final : public WebWindow {
   // Our own reference: the window destroys its children before it emits "destroy", and the
   // handlers connected to the view are still to be disconnected then.
   GObjectPtr<WebKitWebView> m_view_ref;
+  std::optional<PageRecovery> m_recovery;  // uses m_view_ref's view
   GObjectPtr<WebKitUserContentManager> m_content_manager;
   std::optional<DownloadClicks> m_download_clicks;  // uses m_content_manager
   bool m_committed = false;

@@ -38,16 +38,21 @@ gboolean print(GtkWidget* window, GVariant*, gpointer view) {
   return TRUE;
 }
 
+gboolean reload(GtkWidget*, GVariant*, gpointer recovery) {
+  static_cast<PageRecovery*>(recovery)->reload();
+  return TRUE;
+}
+
 void add(GtkShortcutController* controller, const char* trigger, GtkShortcutFunc action,
-         WebKitWebView* view) {
+         gpointer data) {
   gtk_shortcut_controller_add_shortcut(
       controller, gtk_shortcut_new(gtk_shortcut_trigger_parse_string(trigger),
-                                   gtk_callback_action_new(action, view, nullptr)));
+                                   gtk_callback_action_new(action, data, nullptr)));
 }
 
 }  // namespace
 
-void add_page_shortcuts(GtkWindow* window, WebKitWebView* view) {
+void add_page_shortcuts(GtkWindow* window, WebKitWebView* view, PageRecovery& recovery) {
   GtkEventController* controller = gtk_shortcut_controller_new();
   // Bubble: after the web view, which consumes every key it sends to the page and puts back those
   // the page left unhandled.
@@ -56,6 +61,7 @@ void add_page_shortcuts(GtkWindow* window, WebKitWebView* view) {
   add(shortcuts, "<Control>z", undo, view);
   add(shortcuts, "<Shift><Control>z", redo, view);
   add(shortcuts, "<Control>p", print, view);
+  add(shortcuts, "<Control>r", reload, &recovery);
   gtk_widget_add_controller(GTK_WIDGET(window), controller);
 }
 
