@@ -29,29 +29,21 @@ struct ToAsciiVector {
   }
 };
 
-std::vector<ToAsciiVector> load_to_ascii_vectors(std::string_view file) {
-  std::vector<ToAsciiVector> vectors;
-  const JsonValue data = read_wpt_url_file(file);
-  const auto& items = data.as_array();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!items[i].is_object())
-      continue;  // a comment
+WptVectors<ToAsciiVector> load_to_ascii_vectors(std::string_view file) {
+  return read_wpt_vectors<ToAsciiVector>(file, [&](std::vector<ToAsciiVector>& vectors,
+                                                   std::size_t index, const nlohmann::json& item) {
     ToAsciiVector vector;
     vector.file = std::string(file);
-    vector.index = i;
-    vector.input = items[i].find("input")->as_string();
-    if (const JsonValue* output = items[i].find("output"); !output->is_null()) {
-      vector.output = output->as_string();
-    }
-    if (const JsonValue* comment = items[i].find("comment"))
-      vector.comment = comment->as_string();
+    vector.index = index;
+    vector.input = item.at("input").get<std::string>();
+    if (const auto& output = item.at("output"); !output.is_null())
+      vector.output = output.get<std::string>();
+    vector.comment = item.value("comment", "");
     // WPT skips the empty input too: "https:///x" has no host to test, and the URL Standard's
     // domain to ASCII fails where UTS #46 ToASCII (what the vector records) gives "".
-    if (vector.input.empty())
-      continue;
-    vectors.push_back(std::move(vector));
-  }
-  return vectors;
+    if (!vector.input.empty())
+      vectors.push_back(std::move(vector));
+  });
 }
 
 // Cases that fail only because this machine's ICU (72, Unicode 15.0) implements the UTS #46
@@ -252,9 +244,18 @@ std::string name_of(const testing::TestParamInfo<ToAsciiVector>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WptToAscii, ToAscii,
-                         testing::ValuesIn(load_to_ascii_vectors("toascii.json")), name_of);
+                         testing::ValuesIn(load_to_ascii_vectors("toascii.json").vectors), name_of);
 INSTANTIATE_TEST_SUITE_P(WptIdnaTestV2, ToAscii,
-                         testing::ValuesIn(load_to_ascii_vectors("IdnaTestV2.json")), name_of);
+                         testing::ValuesIn(load_to_ascii_vectors("IdnaTestV2.json").vectors),
+                         name_of);
+
+TEST(ToAsciiDataFiles, AreRead) {
+  for (const std::string_view file : {"toascii.json", "IdnaTestV2.json"}) {
+    const auto loaded = load_to_ascii_vectors(file);
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_FALSE(loaded.vectors.empty()) << file;
+  }
+}
 
 }  // namespace
 }  // namespace zelto::test
