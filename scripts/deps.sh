@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config clang-format
-  libicu-dev libpng-dev libgtest-dev libgmock-dev
+  libpng-dev libgtest-dev libgmock-dev nlohmann-json3-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin
   # packaging checks
   desktop-file-utils
