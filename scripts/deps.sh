@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config clang-format
-  libicu-dev libpng-dev libgtest-dev libgmock-dev
+  libpng-dev libgtest-dev libgmock-dev nlohmann-json3-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin
   # packaging checks: the install, the metainfo, the Debian package and its mailto default
   desktop-file-utils appstream lintian xdg-utils
@@ -16,7 +16,7 @@ packages=(
   util-linux iproute2 openssl ca-certificates
   xvfb xauth x11-apps xdotool imagemagick strace
   dbus dbus-bin dbus-daemon
-  python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib
+  python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib python3-cryptography
   libglib2.0-bin gir1.2-soup-3.0 glib-networking
 )
 

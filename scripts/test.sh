@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+# Warnings are errors here (and so in CI), though not in a packager's build.
+bash "$root/scripts/build.sh" -DZELTO_WARNINGS_AS_ERRORS=ON
 cd "${ZELTO_BUILD_DIR:-$root/build}"
 ctest --output-on-failure --timeout 900 "$@"

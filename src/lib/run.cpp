@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "config/app_context.h"
+#include "lib/app_context.h"
 #include "lib/mail_link_routing.h"
 #include "lib/main_window.h"
 #include "lib/pending_mailto.h"
@@ -14,12 +14,10 @@ namespace zelto {
 
 void run() {
   auto builder = shell::Builder::default_settings();
-  // The page-side link script is left out: it would turn target=_blank clicks into bridge
-  // requests that are refused, so such links would open nothing.
-  builder.plugin(shell::OpenerModule{.link_script = false});
+  builder.plugin(shell::OpenerModule{});
   builder.manage(std::make_unique<PendingMailto>());
   builder.setup(setup_main_window);
-  shell::AppContext context = config::build_app_context(shell::AssetTable{});
+  shell::AppContext context = build_app_context(shell::AssetTable{});
 
   auto app = std::move(builder).build(std::move(context));
   if (!app) {

@@ -21,8 +21,7 @@ using RunEventHandler = std::move_only_function<void(AppHandle&, RunEvent&)>;
 
 // Application settings the shell starts from.
 struct AppSettings {
-  bool default_menu = true;        // the standard menu bar, built from the identity
-  bool activate_at_launch = true;  // come to the front when launching completes
+  bool default_menu = true;  // the standard menu bar, built from the identity
 };
 
 class App {

@@ -14,7 +14,7 @@
 namespace zelto::shell {
 
 struct AppContext;
-struct WindowSpec;
+struct WindowDescription;
 
 // A condition that leaves the application unusable. The shell catches it at the edge of the
 // callback that raised it and ends the process with status 101 and its message.
@@ -28,7 +28,7 @@ class Runtime {
  public:
   virtual ~Runtime() = default;
   virtual std::shared_ptr<WebWindow> get_window(std::string_view label) = 0;
-  virtual Result<std::shared_ptr<WebWindow>> build_window(WindowSpec window_spec) = 0;
+  virtual Result<std::shared_ptr<WebWindow>> build_window(WindowDescription description) = 0;
   virtual Opener& opener() = 0;
   virtual ManagedState& managed_state() = 0;
   virtual const AppContext& context() const = 0;

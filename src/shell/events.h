@@ -2,8 +2,6 @@
 // the main thread, one at a time, in the order in which they arise.
 #pragma once
 
-#include <functional>
-#include <string>
 #include <variant>
 #include <vector>
 
@@ -19,18 +17,9 @@ struct OpenedUrlsEvent {
   std::vector<url::Url> urls;
 };
 
-// The last window was destroyed. The handler may hold the exit back.
-class ExitRequestedEvent {
- public:
-  explicit ExitRequestedEvent(std::function<void()> prevent) : m_prevent(std::move(prevent)) {}
-  void prevent_exit() const {
-    if (m_prevent)
-      m_prevent();
-  }
-
- private:
-  std::function<void()> m_prevent;
-};
+// The last window was destroyed; the loop ends after the handler returns. Nothing holds the exit
+// back: a mail window that is closed has nothing left to do.
+struct ExitRequestedEvent {};
 
 // The loop has ended; the process ends with `code` after the handler returns.
 struct ExitEvent {
@@ -42,16 +31,7 @@ struct ReopenEvent {
   bool has_visible_windows = false;
 };
 
-struct WindowEvent {
-  std::string label;
-  enum class Kind { focused, unfocused, resized, moved, close_requested, destroyed } kind;
-};
-
-struct MenuEvent {
-  std::string id;
-};
-
-using RunEvent = std::variant<ReadyEvent, OpenedUrlsEvent, ExitRequestedEvent, ExitEvent,
-                              ReopenEvent, WindowEvent, MenuEvent>;
+using RunEvent =
+    std::variant<ReadyEvent, OpenedUrlsEvent, ExitRequestedEvent, ExitEvent, ReopenEvent>;
 
 }  // namespace zelto::shell

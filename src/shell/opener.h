@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "shell/result.h"
@@ -20,11 +21,20 @@ class Opener {
   virtual Result<> reveal_in_file_manager(const std::filesystem::path& path) = 0;
 };
 
-// How the opener module is registered with the application builder.
-struct OpenerModule {
-  // A page script that turns certain link clicks into bridge requests to open the link. The
-  // bridge refuses those requests, so with the script on such clicks would open nothing.
-  bool link_script = false;
+// Registers the opener with the application builder; without it the application's opener refuses
+// every request. The opener offers no page-side link script: it would turn link clicks into bridge
+// requests, which the bridge refuses, so such clicks would open nothing.
+struct OpenerModule {};
+
+// The opener of an application that may open nothing.
+class RefusingOpener final : public Opener {
+ public:
+  explicit RefusingOpener(std::string reason) : m_reason(std::move(reason)) {}
+  Result<> open_with_default_handler(std::string_view) override { return fail(m_reason); }
+  Result<> reveal_in_file_manager(const std::filesystem::path&) override { return fail(m_reason); }
+
+ private:
+  std::string m_reason;
 };
 
 }  // namespace zelto::shell

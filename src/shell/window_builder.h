@@ -38,10 +38,10 @@ enum class NewWindowResponse {
   deny,   // no window is created; window.open returns null
 };
 
-// A download is about to be written. The hook may change `destination` in place.
+// A download is about to be written to `destination`, a free name the shell has reserved for it.
 struct DownloadRequested {
   url::Url url;
-  std::filesystem::path destination;
+  const std::filesystem::path destination;
 };
 
 // A download ended; `success` is false when it failed or was cut short.
@@ -61,7 +61,7 @@ using NewWindowHook = std::move_only_function<NewWindowResponse(const url::Url&,
 using DownloadHook = std::move_only_function<bool(WebWindow&, DownloadEvent&)>;
 
 // The plain record that a platform shell builds a window from.
-struct WindowSpec {
+struct WindowDescription {
   std::string label;
   url::Url url;  // loaded directly as a remote URL
   std::string title;
@@ -75,42 +75,42 @@ struct WindowSpec {
 class WindowBuilder {
  public:
   WindowBuilder(AppHandle app, std::string label, url::Url url)
-      : m_app(app), m_spec{.label = std::move(label), .url = std::move(url)} {}
+      : m_app(app), m_description{.label = std::move(label), .url = std::move(url)} {}
 
   WindowBuilder& on_navigation(NavigationHook hook) {
-    m_spec.navigation_hook = std::move(hook);
+    m_description.navigation_hook = std::move(hook);
     return *this;
   }
   WindowBuilder& on_new_window(NewWindowHook hook) {
-    m_spec.new_window_hook = std::move(hook);
+    m_description.new_window_hook = std::move(hook);
     return *this;
   }
   WindowBuilder& on_download(DownloadHook hook) {
-    m_spec.download_hook = std::move(hook);
+    m_description.download_hook = std::move(hook);
     return *this;
   }
   WindowBuilder& title(std::string title) {
-    m_spec.title = std::move(title);
+    m_description.title = std::move(title);
     return *this;
   }
   WindowBuilder& inner_size(double width, double height) {
-    m_spec.inner_size = LogicalSize{width, height};
+    m_description.inner_size = LogicalSize{width, height};
     return *this;
   }
   WindowBuilder& min_inner_size(double width, double height) {
-    m_spec.min_inner_size = LogicalSize{width, height};
+    m_description.min_inner_size = LogicalSize{width, height};
     return *this;
   }
 
   // Creates the window and its web view at once, registers it under its label, shows it and
   // starts loading.
   Result<std::shared_ptr<WebWindow>> build() && {
-    return m_app.runtime().build_window(std::move(m_spec));
+    return m_app.runtime().build_window(std::move(m_description));
   }
 
  private:
   AppHandle m_app;
-  WindowSpec m_spec;
+  WindowDescription m_description;
 };
 
 }  // namespace zelto::shell

@@ -7,12 +7,32 @@
 
 namespace zelto::url {
 
+namespace {
+
+bool is_ascii_alphanumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
 // https://url.spec.whatwg.org/#concept-urlencoded-byte-serializer
-// NOTE: The Standard defines the byte serializer through percent-encode after encoding with the
+// NOTE: The Standard runs percent-encode after encoding with the
 // application/x-www-form-urlencoded percent-encode set and spaceAsPlus set to true; that set
-// leaves exactly the ASCII alphanumerics and "*", "-", ".", "_" unencoded.
+// leaves exactly the ASCII alphanumerics and "*", "-", ".", "_" unencoded, which is checked here
+// directly.
 std::string form_urlencode(std::string_view bytes) {
-  return percent_encode_after_encoding(bytes, PercentEncodeSet::FormUrlencoded, SpaceAsPlus::Yes);
+  std::string output;
+  output.reserve(bytes.size());
+  for (const char c : bytes) {
+    if (c == ' ') {
+      output += '+';
+    } else if (is_ascii_alphanumeric(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+      output += c;
+    } else {
+      percent_encode(static_cast<unsigned char>(c), output);
+    }
+  }
+  return output;
 }
 
 // https://url.spec.whatwg.org/#concept-urlencoded-serializer

@@ -18,87 +18,12 @@ unsigned char hex_value(char c) {
 
 }  // namespace
 
-bool in_percent_encode_set(PercentEncodeSet set, unsigned char byte) {
-  switch (set) {
-    case PercentEncodeSet::C0Control:
-      // https://url.spec.whatwg.org/#c0-control-percent-encode-set
-      return byte <= 0x1F || byte > 0x7E;
-    case PercentEncodeSet::Fragment:
-      // https://url.spec.whatwg.org/#fragment-percent-encode-set
-      return in_percent_encode_set(PercentEncodeSet::C0Control, byte) || byte == ' ' ||
-             byte == '"' || byte == '<' || byte == '>' || byte == '`';
-    case PercentEncodeSet::Query:
-      // https://url.spec.whatwg.org/#query-percent-encode-set
-      return in_percent_encode_set(PercentEncodeSet::C0Control, byte) || byte == ' ' ||
-             byte == '"' || byte == '#' || byte == '<' || byte == '>';
-    case PercentEncodeSet::SpecialQuery:
-      // https://url.spec.whatwg.org/#special-query-percent-encode-set
-      return in_percent_encode_set(PercentEncodeSet::Query, byte) || byte == '\'';
-    case PercentEncodeSet::Path:
-      // https://url.spec.whatwg.org/#path-percent-encode-set
-      return in_percent_encode_set(PercentEncodeSet::Query, byte) || byte == '?' || byte == '^' ||
-             byte == '`' || byte == '{' || byte == '}';
-    case PercentEncodeSet::Userinfo:
-      // https://url.spec.whatwg.org/#userinfo-percent-encode-set
-      return in_percent_encode_set(PercentEncodeSet::Path, byte) || byte == '/' || byte == ':' ||
-             byte == ';' || byte == '=' || byte == '@' || (byte >= '[' && byte <= '^') ||
-             byte == '|';
-    case PercentEncodeSet::Component:
-      // https://url.spec.whatwg.org/#component-percent-encode-set
-      return in_percent_encode_set(PercentEncodeSet::Userinfo, byte) ||
-             (byte >= '$' && byte <= '&') || byte == '+' || byte == ',';
-    case PercentEncodeSet::FormUrlencoded:
-      // https://url.spec.whatwg.org/#application-x-www-form-urlencoded-percent-encode-set
-      return in_percent_encode_set(PercentEncodeSet::Component, byte) || byte == '!' ||
-             (byte >= '\'' && byte <= ')') || byte == '~';
-  }
-  return true;
-}
-
 // https://url.spec.whatwg.org/#percent-encode
 void percent_encode(unsigned char byte, std::string& output) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   output.push_back('%');
   output.push_back(kHexDigits[byte >> 4]);
   output.push_back(kHexDigits[byte & 0xF]);
-}
-
-// https://url.spec.whatwg.org/#string-percent-encode-after-encoding
-// NOTE: The encoding is always UTF-8 and `input` is already UTF-8, so "encode" is the identity and
-// the steps run over `input`'s bytes directly.
-std::string percent_encode_after_encoding(std::string_view input, PercentEncodeSet set,
-                                          SpaceAsPlus space_as_plus) {
-  // 3. Let output be the empty string.
-  std::string output;
-  output.reserve(input.size());
-  // 4. For each byte of encodeOutput converted to a byte sequence:
-  for (const char c : input) {
-    const auto byte = static_cast<unsigned char>(c);
-    // 1. If spaceAsPlus is true and byte is 0x20 (SP), then append U+002B (+) to output and
-    //    continue.
-    if (space_as_plus == SpaceAsPlus::Yes && byte == 0x20) {
-      output.push_back('+');
-      continue;
-    }
-    // 2. Let isomorph be a code point whose value is byte's value.
-    // 3. Assert: percentEncodeSet includes all non-ASCII code points.
-    // 4. If isomorph is not in percentEncodeSet, then append isomorph to output.
-    // 5. Otherwise, percent-encode byte and append the result to output.
-    if (!in_percent_encode_set(set, byte)) {
-      output.push_back(c);
-    } else {
-      percent_encode(byte, output);
-    }
-  }
-  // 6. Return output.
-  return output;
-}
-
-// https://url.spec.whatwg.org/#string-utf-8-percent-encode
-std::string utf8_percent_encode(std::string_view input, PercentEncodeSet set) {
-  // 1. Return the result of running percent-encode after encoding with UTF-8, input, and
-  //    percentEncodeSet.
-  return percent_encode_after_encoding(input, set);
 }
 
 // https://url.spec.whatwg.org/#percent-decode

@@ -119,4 +119,52 @@ std::string utf8_decode_without_bom(std::string_view bytes) {
   return output;
 }
 
+// The Unicode Standard, chapter 3, table 3-7 "Well-Formed UTF-8 Byte Sequences"
+// (https://www.unicode.org/versions/Unicode15.0.0/ch03.pdf).
+// The lead byte fixes the sequence's length and the range of its second byte; the other
+// continuation bytes are 0x80 to 0xBF. That rules out overlong forms, surrogates and code points
+// above U+10FFFF, as the decoder does.
+bool is_well_formed_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<std::uint8_t>(bytes[i]);
+    if (lead <= 0x7F) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint8_t second_lower = 0x80;
+    std::uint8_t second_upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0)
+        second_lower = 0xA0;
+      if (lead == 0xED)
+        second_upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0)
+        second_lower = 0x90;
+      if (lead == 0xF4)
+        second_upper = 0x8F;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length)
+      return false;
+    const auto second = static_cast<std::uint8_t>(bytes[i + 1]);
+    if (second < second_lower || second > second_upper)
+      return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      const auto continuation = static_cast<std::uint8_t>(bytes[i + k]);
+      if (continuation < 0x80 || continuation > 0xBF)
+        return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace zelto::url

@@ -12,4 +12,8 @@ namespace zelto::url {
 // becomes one U+FFFD REPLACEMENT CHARACTER. A leading byte order mark is kept (U+FEFF).
 std::string utf8_decode_without_bom(std::string_view bytes);
 
+// Whether `bytes` is well-formed UTF-8 (Unicode Standard, table 3-7): exactly when
+// utf8_decode_without_bom() would give it back unchanged.
+bool is_well_formed_utf8(std::string_view bytes);
+
 }  // namespace zelto::url

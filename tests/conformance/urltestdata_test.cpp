@@ -28,35 +28,27 @@ struct UrlVector {
   }
 };
 
-std::vector<UrlVector> load_url_vectors() {
+WptVectors<UrlVector> load_url_vectors() {
   static const char* const kFieldNames[] = {"href",     "origin", "protocol", "username",
                                             "password", "host",   "hostname", "port",
                                             "pathname", "search", "hash"};
-  std::vector<UrlVector> vectors;
-  const JsonValue data = read_wpt_url_file("urltestdata.json");
-  const auto& items = data.as_array();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!items[i].is_object())
-      continue;  // a comment
-    UrlVector vector;
-    vector.index = i;
-    vector.input = items[i].find("input")->as_string();
-    if (const JsonValue* base = items[i].find("base"); base && !base->is_null()) {
-      vector.base = base->as_string();
-    }
-    if (const JsonValue* failure = items[i].find("failure"))
-      vector.failure = failure->as_bool();
-    for (const char* name : kFieldNames) {
-      if (const JsonValue* value = items[i].find(name)) {
-        vector.fields.emplace_back(name, value->as_string());
-      }
-    }
-    if (const JsonValue* params = items[i].find("searchParams")) {
-      vector.search_params = params->as_string();
-    }
-    vectors.push_back(std::move(vector));
-  }
-  return vectors;
+  return read_wpt_vectors<UrlVector>(
+      "urltestdata.json",
+      [](std::vector<UrlVector>& vectors, std::size_t index, const nlohmann::json& item) {
+        UrlVector vector;
+        vector.index = index;
+        vector.input = item.at("input").get<std::string>();
+        if (const auto base = item.find("base"); base != item.end() && !base->is_null())
+          vector.base = base->get<std::string>();
+        vector.failure = item.value("failure", false);
+        for (const char* name : kFieldNames) {
+          if (const auto value = item.find(name); value != item.end())
+            vector.fields.emplace_back(name, value->get<std::string>());
+        }
+        if (const auto params = item.find("searchParams"); params != item.end())
+          vector.search_params = params->get<std::string>();
+        vectors.push_back(std::move(vector));
+      });
 }
 
 std::string field_of(const url::Url& url, std::string_view name) {
@@ -132,7 +124,13 @@ std::string name_of(const testing::TestParamInfo<UrlVector>& param_info) {
   return vector_test_name(param_info.param.index, param_info.param.input);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, testing::ValuesIn(load_url_vectors()), name_of);
+INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, testing::ValuesIn(load_url_vectors().vectors), name_of);
+
+TEST(UrlTestDataFile, IsRead) {
+  const auto loaded = load_url_vectors();
+  EXPECT_EQ(loaded.error, "");
+  EXPECT_FALSE(loaded.vectors.empty());
+}
 
 }  // namespace
 }  // namespace zelto::test

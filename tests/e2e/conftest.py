@@ -71,6 +71,18 @@ class Launcher:
         for app in self.apps:
             app.stop()
 
+    def glib_complaints(self):
+        """Each run's GLib criticals and warnings that its test did not expect."""
+        return ["zelto run %d (%s):\n  %s" % (app.number, app.args, "\n  ".join(lines))
+                for app in self.apps for lines in [app.unexpected_glib_messages()] if lines]
+
+
+def fail_on_glib_complaints(launcher):
+    """A GLib critical or warning is a defect even when the test's own checks passed."""
+    complaints = launcher.glib_complaints()
+    if complaints:
+        pytest.fail("GLib criticals or warnings on standard error:\n" + "\n".join(complaints), pytrace=False)
+
 
 def _safe_name(text):
     return re.sub(r"[^A-Za-z0-9_.-]+", "_", text)[:120]
@@ -112,6 +124,7 @@ def zelto(request, standin):
     if _failed(request.node):
         save_failure_artifacts(request, launcher)
     launcher.stop_all()
+    fail_on_glib_complaints(launcher)
 
 
 @pytest.fixture(scope="module")
@@ -120,6 +133,7 @@ def zelto_for_module(request, standin):
     launcher = Launcher(standin)
     yield launcher
     launcher.stop_all()
+    fail_on_glib_complaints(launcher)
 
 
 @pytest.fixture(autouse=True)

@@ -3,24 +3,24 @@ bridge, the menu bar, persistence of the service's cookies, and the ways the
 process ends. Runs the real binary against the sandbox's stand-in service."""
 
 import json
+import os
 import re
+import subprocess
 
 import pytest
 
 from zelto_e2e import gdbus
 from zelto_e2e.app import APP_ID, Profile, desktop_entry_path, read_desktop_entry
+from zelto_e2e.waiting import wait_for
 
 MENUBAR_PATH = gdbus.object_path_of(APP_ID) + "/menus/menubar"
 INITIAL_INNER_SIZE = (1280, 820)
 MINIMUM_INNER_SIZE = (380, 560)
 PAGE_TITLE = "Inbox (3) \u2013 Zelto web"  # set by site/service/index.html
 
-# GLib's format for warnings and criticals on standard error.
-GLIB_PROBLEM = re.compile(r"^.*\b(?:CRITICAL|WARNING) \*\*.*$", re.MULTILINE)
-
-
-def glib_problems(stderr):
-    return GLIB_PROBLEM.findall(stderr)
+SOURCE_DIR = os.environ.get("ZELTO_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+# The background of the envelope in icons/*.png.
+ICON_BLUE = (65, 111, 232)
 
 
 def inner_size(report):
@@ -180,6 +180,28 @@ class TestOneRun:
                         for item in items if "accel" in item}
         assert accelerators == EXPECTED_ACCELERATORS
 
+    def test_window_icon_is_the_packaged_32_pixel_icon(self, run):
+        app, page, window = run
+        rgba = subprocess.run(["/usr/bin/convert", os.path.join(SOURCE_DIR, "icons", "32x32.png"), "rgba:-"],
+                              check=True, capture_output=True).stdout
+        argb = [(a << 24) | (r << 16) | (g << 8) | b
+                for r, g, b, a in (rgba[i:i + 4] for i in range(0, len(rgba), 4))]
+        assert window.icon() == [(32, 32, argb)]
+
+    def test_about_shows_the_name_the_version_and_the_icon(self, run, screen):
+        app, page, window = run
+        gdbus.activate_action(APP_ID, "about")
+        about = wait_for(lambda: next((w for w in screen.windows_of(app.pid) if w.id != window.id), None), 20,
+                         what="the About dialog")
+        assert about.title() == "About Zelto"
+        # The logo: the icon named by the identifier, drawn in its blue. A name the icon theme
+        # cannot find shows a small grey "missing image" picture instead.
+        wait_for(lambda: about.count_colour(ICON_BLUE) > 1000, 10, what="the icon's blue in the dialog",
+                 describe=lambda: "%d pixels" % about.count_colour(ICON_BLUE))
+        about.keys("Escape")
+        wait_for(lambda: [w.id for w in screen.windows_of(app.pid)] == [window.id], 10,
+                 what="the About dialog closed")
+
     def test_content_area_never_below_minimum(self, run, standin):
         _, page, window = run
         width, height = window.geometry()[2:]
@@ -229,7 +251,22 @@ def test_ending_exits_with_status_0(zelto, screen, ending):
     window = screen.wait_window(app.pid)
     ending(app, window)
     assert app.wait_exit() == 0
-    assert glib_problems(app.stderr()) == []
+    assert app.unexpected_glib_messages() == []
+
+
+@pytest.mark.parametrize("arguments", [["--bogus"], ["--help"], ["--gapplication-service"], ["-x", "--", "y"]],
+                         ids=lambda a: " ".join(a))
+def test_arguments_are_never_options(zelto, screen, standin, arguments):
+    # Each argument is a link or a path, as a second launch treats it: none of these is a mail
+    # link, so the window opens on the plain service address.
+    app = zelto.start(*arguments)
+    page = app.wait_page()
+    window = screen.wait_window(app.pid)
+    assert page.href == "https://%s/" % standin.host
+    window.request_close()
+    assert app.wait_exit() == 0
+    with open(app.stdout_path, "rb") as out:
+        assert out.read() == b"", "nothing printed, no usage text"
 
 
 def cookies_of(request):

@@ -326,6 +326,10 @@ def test_launch_with_a_link_and_no_session_bus_opens_the_window_on_it(zelto, sta
     link = "mailto:nobus@example.com?subject=no%20bus"
     nowhere = "unix:path=" + os.path.join(os.environ["ZELTO_E2E_RUN"], "no-such-folder", "bus")
     app = zelto.start(link, profile=Profile.fresh("mail-no-bus"), env={"DBUS_SESSION_BUS_ADDRESS": nowhere})
+    # GTK and WebKit's page process say so themselves when they find no bus (and so no bus for
+    # assistive technologies): the situation this test makes.
+    app.expect_glib_message(r"Gtk-WARNING \*\*: .*Unable to acquire session bus")
+    app.expect_glib_message(r"WARNING \*\*: .*Can't connect to a11y bus")
     page = app.wait_page()
     screen.wait_window(app.pid)
     assert page.href == address_with(standin, link)

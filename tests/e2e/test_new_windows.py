@@ -1,7 +1,8 @@
 """Requests for new windows end to end: every one goes to the default
 application (the sandbox's recorder) before window.open returns null, none
 opens a window, a file: URL goes nowhere. The engine drops pop-ups made without
-a user gesture, so each request here comes from a real click through X.
+a user gesture unless told otherwise, so most requests here come from a real
+click through X; the rest show that requests without one are heard as well.
 """
 
 import types
@@ -83,6 +84,29 @@ def test_every_request_for_a_new_window_goes_to_the_default_application(run, sta
     assert len(screen.windows_of(run.app.pid)) == 1, "no second window"
     loaded_elsewhere = [r for r in run.app.requests() if r["path"] not in ("/", "/favicon.ico")]
     assert loaded_elsewhere == [], "no request was loaded anywhere"
+
+
+def test_requests_made_without_a_direct_click_are_handed_on_too(run, standin, opened, screen):
+    # "Click, fetch the link, open it": the request comes after an await, which ends the click's
+    # user activation; a timer or a plain script has none at all.
+    service = "https://" + standin.host
+    cases = [
+        ("window.open from a script", "return window.open(%s) === null;", "https://other.example/script"),
+        ("window.open from a timer",
+         "return await new Promise(r => setTimeout(() => r(window.open(%s) === null), 10));",
+         "https://other.example/timer"),
+        ("window.open after await fetch",
+         "await fetch('/__env.js'); return window.open(%s) === null;", "https://other.example/after-fetch"),
+        ("a target=_blank link clicked after await fetch",
+         "await fetch('/__env.js'); const a = document.createElement('a'); a.href = %s; a.target = '_blank';"
+         "document.body.append(a); a.click(); a.remove(); return true;", service + "/after-fetch-link"),
+    ]
+    for what, script, url in cases:
+        step = opened.mark()
+        assert run.page.run(script % js(url)) is True, what
+        opened.wait(lambda opened_url: opened_url == url, since=step, what=what)
+        assert opened.since(step) == [url], what
+    assert len(screen.windows_of(run.app.pid)) == 1, "no second window"
 
 
 def test_two_quick_requests_are_each_handed_on(run, opened):

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/app.h"
@@ -21,6 +23,7 @@
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
 #include "shell/gtk/launch_arguments.h"
+#include "shell/gtk/launch_uris.h"
 #include "shell/gtk/shell_module.h"
 #include "shell/window_builder.h"
 
@@ -38,6 +41,8 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
         m_state(builder.take_state()),
         m_setup(builder.take_setup()),
         m_settings(builder.settings()),
+        m_opener(builder.opener() ? std::unique_ptr<Opener>(std::make_unique<GioOpener>())
+                                  : std::make_unique<RefusingOpener>("no opener registered")),
         m_software_gl(software_gl) {}
 
   ~GtkRuntime() override = default;
@@ -81,13 +86,13 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     return it == m_windows.end() ? nullptr : it->second;
   }
 
-  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec window_spec) override {
-    if (m_windows.contains(window_spec.label))
-      return fail("a window labelled " + window_spec.label + " exists");
+  Result<std::shared_ptr<WebWindow>> build_window(WindowDescription description) override {
+    if (m_windows.contains(description.label))
+      return fail("a window labelled " + description.label + " exists");
     WebKitNetworkSession* session = network_session();
-    const std::string label = window_spec.label;
+    const std::string label = description.label;
     auto window = std::make_shared<GtkWebWindow>(
-        std::move(window_spec),
+        std::move(description),
         WindowHost{.fatal_sink = *this,
                    .context = m_context,
                    .session = session,
@@ -100,7 +105,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     return window;
   }
 
-  Opener& opener() override { return m_opener; }
+  Opener& opener() override { return *m_opener; }
   ManagedState& managed_state() override { return m_state; }
   const AppContext& context() const override { return m_context; }
 
@@ -109,13 +114,17 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
 
   [[noreturn]] void run(RunEventHandler handler) override {
     m_handler = std::move(handler);
+    // GApplication would read options from the arguments (--help, --gapplication-service, and an
+    // error for any other): it gets the program name alone, and every argument becomes a URI here
+    // exactly as a second launch hands it over.
     std::vector<std::string> arguments = launch_arguments();
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int status = g_application_run(G_APPLICATION(m_app.get()),
-                                         static_cast<int>(arguments.size()), argv.data());
+    std::error_code no_folder;
+    const std::string working_folder = std::filesystem::current_path(no_folder).string();
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+      m_launch_uris.push_back(uri_for_launch_argument(arguments[i], working_folder));
+    std::string program = arguments.empty() ? std::string("zelto") : arguments.front();
+    char* argv[] = {program.data(), nullptr};
+    const int status = g_application_run(G_APPLICATION(m_app.get()), 1, argv);
     if (m_fatal) {
       std::fprintf(stderr, "%s\n", m_fatal->c_str());
       std::_Exit(101);
@@ -153,6 +162,17 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   }
 
   void on_activate() {
+    if (!m_ready && !m_launch_uris.empty()) {
+      // The launch's own activation, standing in for the "open" its arguments would have made.
+      std::vector<GObjectPtr<GFile>> files;
+      std::vector<GFile*> list;
+      for (const auto& uri : std::exchange(m_launch_uris, {})) {
+        files.push_back(adopt(g_file_new_for_uri(uri.c_str())));
+        list.push_back(files.back().get());
+      }
+      on_open(list.data(), static_cast<int>(list.size()));
+      return;
+    }
     if (!m_ready) {
       become_ready();
       return;
@@ -200,12 +220,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     }
     if (!m_windows.empty() || m_quitting)
       return;
-    bool prevented = false;
-    dispatch(ExitRequestedEvent([&prevented] { prevented = true; }));
-    if (prevented) {
-      // Kept alive with no window until something quits.
-      g_application_hold(G_APPLICATION(m_app.get()));
-    }
+    dispatch(ExitRequestedEvent{});
   }
 
   void perform(menu::Action action) {
@@ -343,9 +358,10 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   ManagedState m_state;
   SetupRoutine m_setup;
   AppSettings m_settings;
+  std::unique_ptr<Opener> m_opener;
   bool m_software_gl = false;
   RunEventHandler m_handler;
-  GioOpener m_opener;
+  std::vector<std::string> m_launch_uris;  // of the launch's arguments, until it activates
   GObjectPtr<GtkApplication> m_app;
   GObjectPtr<GMenu> m_menu_bar;
   menu::AboutData m_about;

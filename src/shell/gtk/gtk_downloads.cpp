@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "shell/download_names.h"
+#include "shell/download_response.h"
+#include "shell/gtk/response_header.h"
 
 namespace zelto::shell::gtk {
 namespace {
@@ -15,34 +17,16 @@ namespace {
 // Where a download carries the file name that a link's download attribute proposed.
 constexpr const char* kProposedNameKey = "zelto-proposed-name";
 
-// Content-Length counts the bytes on the wire; WebKit counts what it wrote, after undoing any
-// Content-Encoding. The two compare only when the body was sent as it is.
-bool sent_unencoded(WebKitURIResponse* response) {
-  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  const char* encoding =
-      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
-  if (encoding == nullptr)
-    return true;
-  GCharPtr trimmed(g_strstrip(g_strdup(encoding)));
-  return *trimmed == '\0' || g_ascii_strcasecmp(trimmed.get(), "identity") == 0;
-}
-
-// The name to save a download under. A file name from the server (Content-Disposition) comes
-// first, then the one a same-origin link's download attribute proposed, then what WebKit derives
-// from the address. WebKit strips directories and leading dots from its own suggestion; a
-// proposed name gets the same treatment.
 std::string file_name_for(WebKitDownload* download, const char* suggested_name) {
-  const std::string suggested = suggested_name != nullptr ? suggested_name : "";
   WebKitURIResponse* response = webkit_download_get_response(download);
   const char* from_server =
       response != nullptr ? webkit_uri_response_get_suggested_filename(response) : nullptr;
   const auto* proposed =
       static_cast<const char*>(g_object_get_data(G_OBJECT(download), kProposedNameKey));
-  if ((from_server != nullptr && *from_server != '\0') || proposed == nullptr)
-    return suggested;
-  std::string name = safe_file_name(proposed);
-  name.erase(0, name.find_first_not_of(". "));
-  return name.empty() ? suggested : name;
+  return download_file_name(
+      suggested_name != nullptr ? suggested_name : "",
+      from_server != nullptr && *from_server != '\0',
+      proposed != nullptr ? std::optional<std::string_view>(proposed) : std::nullopt);
 }
 
 // WebKit writes a download to "<destination>.wkdownload" and moves it into place when it ends. A
@@ -144,24 +128,10 @@ gboolean TrackedDownload::decide_destination(WebKitDownload* download, const cha
     webkit_download_cancel(download);
     return TRUE;
   }
-  const auto& destination = std::get<DownloadRequested>(event).destination;
-  if (destination != *reserved) {
-    // The hook chose another place. WebKit deletes whatever is at a destination whose download
-    // fails, so that place must be reserved the same way, or the download does not happen.
-    std::error_code ignored;
-    std::filesystem::remove(*reserved, ignored);
-    auto chosen = reserve_download_path(destination.parent_path(), destination.filename().string());
-    if (!chosen || *chosen != destination || webkit_part_names_taken(destination)) {
-      if (chosen)
-        std::filesystem::remove(*chosen, ignored);
-      webkit_download_cancel(download);
-      return TRUE;
-    }
-  }
   // The destination holds the empty file reserved for this download, which WebKit replaces.
   webkit_download_set_allow_overwrite(download, TRUE);
-  webkit_download_set_destination(download, destination.c_str());
-  m_destination = destination;
+  webkit_download_set_destination(download, reserved->c_str());
+  m_destination = *reserved;
   return TRUE;
 }
 
@@ -173,9 +143,10 @@ void TrackedDownload::failed(WebKitDownload* download) {
 void TrackedDownload::finished(WebKitDownload* download) {
   // WebKit reports a body cut short (connection closed before Content-Length) as finished.
   WebKitURIResponse* response = webkit_download_get_response(download);
-  const guint64 expected = response != nullptr && sent_unencoded(response)
-                               ? webkit_uri_response_get_content_length(response)
-                               : 0;
+  const guint64 expected =
+      response != nullptr && sent_unencoded(response_header(response, "Content-Encoding"))
+          ? webkit_uri_response_get_content_length(response)
+          : 0;
   const bool cut_short =
       expected > 0 && webkit_download_get_received_data_length(download) < expected;
   if (cut_short)

@@ -4,7 +4,11 @@
 #include <utility>
 
 #include "shell/bridge.h"
+#include "shell/download_response.h"
 #include "shell/gtk/gtk_downloads.h"
+#include "shell/gtk/page_shortcuts.h"
+#include "shell/gtk/response_header.h"
+#include "shell/gtk/window_icon.h"
 #include "shell/gtk/window_placement.h"
 
 namespace zelto::shell::gtk {
@@ -33,25 +37,6 @@ std::string bridge_command(JSCValue* message) {
   return to_string(text);
 }
 
-// Content-Disposition: attachment. Only the disposition type counts, compared without regard to
-// case, so a header whose parameters do not parse still makes an attachment (as in WebKit).
-bool is_attachment(WebKitURIResponse* response) {
-  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  const char* value =
-      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
-  if (value == nullptr)
-    return false;
-  std::string_view type(value);
-  type = type.substr(0, type.find(';'));
-  const auto first = type.find_first_not_of(" \t");
-  if (first == std::string_view::npos)
-    return false;
-  type = type.substr(first, type.find_last_not_of(" \t") - first + 1);
-  constexpr std::string_view kAttachment = "attachment";
-  return type.size() == kAttachment.size() &&
-         g_ascii_strncasecmp(type.data(), kAttachment.data(), kAttachment.size()) == 0;
-}
-
 bool same_origin(const url::Url& page, const url::Url& frontend) {
   return page.scheme() == frontend.scheme() &&
          page.serialized_host() == frontend.serialized_host() && page.port() == frontend.port();
@@ -59,8 +44,8 @@ bool same_origin(const url::Url& page, const url::Url& frontend) {
 
 }  // namespace
 
-GtkWebWindow::GtkWebWindow(WindowSpec window_spec, WindowHost host)
-    : m_spec(std::move(window_spec)), m_host(std::move(host)) {
+GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
+    : m_description(std::move(description)), m_host(std::move(host)) {
   m_content_manager = adopt(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content_manager.get(),
                                                                          kBridgeChannel, nullptr);
@@ -77,6 +62,10 @@ GtkWebWindow::GtkWebWindow(WindowSpec window_spec, WindowHost host)
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  // Without this the engine drops a request for a new window that does not come straight from a
+  // click (a timer, or after an await) before asking anyone, and the new-window hook, which hands
+  // every such request to the default application and opens no window, never hears of it.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   if (m_host.software_gl) {
     // Composited, every frame of the page is redrawn whole with GL; on the CPU that is seconds of
     // work for a fading scrollbar. Without compositing only the changed parts are painted.
@@ -90,14 +79,16 @@ GtkWebWindow::GtkWebWindow(WindowSpec window_spec, WindowHost host)
   m_view_ref = retain(m_view);
   gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
   gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
-  if (m_spec.min_inner_size) {
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), static_cast<int>(m_spec.min_inner_size->width),
-                                static_cast<int>(m_spec.min_inner_size->height));
+  if (m_description.min_inner_size) {
+    gtk_widget_set_size_request(GTK_WIDGET(m_view),
+                                static_cast<int>(m_description.min_inner_size->width),
+                                static_cast<int>(m_description.min_inner_size->height));
   }
 
   m_window = GTK_WINDOW(gtk_application_window_new(m_host.application));
-  gtk_window_set_title(m_window, m_spec.title.c_str());
+  gtk_window_set_title(m_window, m_description.title.c_str());
   gtk_window_set_icon_name(m_window, m_host.context.identifier.c_str());
+  use_window_icon(m_window, m_host.context.window_icon);
   centre_when_realized(m_window);
 
   // The menu bar sits above the web view inside the window, so the sizes asked for apply to the
@@ -107,14 +98,16 @@ GtkWebWindow::GtkWebWindow(WindowSpec window_spec, WindowHost host)
   gtk_box_append(GTK_BOX(layout), menu_bar);
   gtk_box_append(GTK_BOX(layout), GTK_WIDGET(m_view));
   gtk_window_set_child(m_window, layout);
+  m_recovery.emplace(m_view, m_host.fatal_sink);
+  add_page_shortcuts(m_window, m_view, *m_recovery);
 
-  if (m_spec.inner_size) {
-    const int width = static_cast<int>(m_spec.inner_size->width);
+  if (m_description.inner_size) {
+    const int width = static_cast<int>(m_description.inner_size->width);
     int menu_height = 0;
     gtk_widget_measure(menu_bar, GTK_ORIENTATION_VERTICAL, width, nullptr, &menu_height, nullptr,
                        nullptr);
     gtk_window_set_default_size(m_window, width,
-                                static_cast<int>(m_spec.inner_size->height) + menu_height);
+                                static_cast<int>(m_description.inner_size->height) + menu_height);
   }
 
   g_signal_connect(m_view, "decide-policy",
@@ -158,7 +151,7 @@ GtkWebWindow::~GtkWebWindow() {
 void GtkWebWindow::show_and_load() {
   // Loading first starts the web process (sandbox, bus proxy, engine start-up: the longest part of
   // the way to the first request), which then boots while the window is realized and mapped.
-  webkit_web_view_load_uri(m_view, m_spec.url.href().c_str());
+  webkit_web_view_load_uri(m_view, m_description.url.href().c_str());
   gtk_window_present(m_window);
 }
 
@@ -194,9 +187,9 @@ Result<> GtkWebWindow::set_focus() {
 }
 
 bool GtkWebWindow::report_download(DownloadEvent& event) {
-  if (!m_spec.download_hook)
+  if (!m_description.download_hook)
     return true;
-  return m_spec.download_hook(*this, event);
+  return m_description.download_hook(*this, event);
 }
 
 gboolean GtkWebWindow::on_decide_policy(WebKitPolicyDecision* decision,
@@ -220,7 +213,8 @@ gboolean GtkWebWindow::on_decide_policy(WebKitPolicyDecision* decision,
       // An attachment is saved whatever its type; anything else is shown when the web view can
       // show its type and saved when it cannot.
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (!is_attachment(webkit_response_policy_decision_get_response(response)) &&
+      if (!is_attachment(response_header(webkit_response_policy_decision_get_response(response),
+                                         "Content-Disposition")) &&
           webkit_response_policy_decision_is_mime_type_supported(response)) {
         webkit_policy_decision_use(decision);
       } else {
@@ -239,7 +233,7 @@ bool GtkWebWindow::decide_navigation_action(WebKitNavigationPolicyDecision* deci
   auto target = url::parse(target_text);
   if (target && download_instead(WEBKIT_POLICY_DECISION(decision), action, *target))
     return TRUE;
-  if (!target || !m_spec.navigation_hook || m_spec.navigation_hook(*target)) {
+  if (!target || !m_description.navigation_hook || m_description.navigation_hook(*target)) {
     webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
   } else {
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
@@ -278,10 +272,10 @@ bool GtkWebWindow::download_instead(WebKitPolicyDecision* decision, WebKitNaviga
 GtkWidget* GtkWebWindow::on_create(WebKitNavigationAction* action) {
   const std::string target_text = request_uri(webkit_navigation_action_get_request(action));
   auto target = url::parse(target_text);
-  if (!target || !m_spec.new_window_hook)
+  if (!target || !m_description.new_window_hook)
     return nullptr;
   // WebKit reports the requested size and position only on the new view, which is never made.
-  (void)m_spec.new_window_hook(*target, WindowFeatures{});
+  (void)m_description.new_window_hook(*target, WindowFeatures{});
   // Every answer ends here: the application never supplies a second window.
   return nullptr;
 }

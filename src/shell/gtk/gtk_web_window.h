@@ -14,6 +14,7 @@
 #include "shell/gtk/callback_guard.h"
 #include "shell/gtk/download_clicks.h"
 #include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/page_recovery.h"
 #include "shell/web_window.h"
 #include "shell/window_builder.h"
 
@@ -33,12 +34,12 @@ struct WindowHost {
 
 class GtkWebWindow final : public WebWindow {
  public:
-  GtkWebWindow(WindowSpec window_spec, WindowHost host);
+  GtkWebWindow(WindowDescription description, WindowHost host);
   ~GtkWebWindow() override;
   GtkWebWindow(const GtkWebWindow&) = delete;
   GtkWebWindow& operator=(const GtkWebWindow&) = delete;
 
-  const std::string& label() const override { return m_spec.label; }
+  const std::string& label() const override { return m_description.label; }
   Result<> eval(std::string script) override;
   Result<> set_focus() override;
 
@@ -66,13 +67,14 @@ class GtkWebWindow final : public WebWindow {
   bool download_instead(WebKitPolicyDecision* decision, WebKitNavigationAction* action,
                         const url::Url& target);
 
-  WindowSpec m_spec;
+  WindowDescription m_description;
   WindowHost m_host;
   GtkWindow* m_window = nullptr;    // owned by GTK's list of toplevels until destroyed
   WebKitWebView* m_view = nullptr;  // owned by m_window
   // Our own reference: the window destroys its children before it emits "destroy", and the
   // handlers connected to the view are still to be disconnected then.
   GObjectPtr<WebKitWebView> m_view_ref;
+  std::optional<PageRecovery> m_recovery;  // uses m_view_ref's view
   GObjectPtr<WebKitUserContentManager> m_content_manager;
   std::optional<DownloadClicks> m_download_clicks;  // uses m_content_manager
   bool m_committed = false;

@@ -39,7 +39,7 @@ class HandedOverApp final : public App, public Runtime {
   [[noreturn]] void run(RunEventHandler) override { std::_Exit(0); }
 
   std::shared_ptr<WebWindow> get_window(std::string_view) override { return nullptr; }
-  Result<std::shared_ptr<WebWindow>> build_window(WindowSpec) override {
+  Result<std::shared_ptr<WebWindow>> build_window(WindowDescription) override {
     return fail("no windows in a launch that handed over");
   }
   Opener& opener() override { return m_opener; }
@@ -91,6 +91,10 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
     // the variable it runs with no bus, as the application does. Done here, before GTK, WebKit or
     // a GDBus worker thread could read the environment concurrently.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // GTK's accessibility names its objects after the application's path on the session bus; with
+    // no bus there is no such path, and every window would log criticals for it. Assistive
+    // technologies are reached through that bus too, so nothing is lost.
+    setenv("GTK_A11Y", "none", 1);
   }
 
   auto module = gtk::ShellModule::load();

@@ -195,6 +195,7 @@ export ZELTO_E2E_SCREENSHOTS=$run/screenshots
 foreign_args=()
 for h in "${foreign_hosts[@]}"; do foreign_args+=(--foreign-host "$h"); done
 /usr/bin/python3 "$here/standin.py" --site "$ZELTO_E2E_SITE" --cert "$tls/server.pem" --key "$tls/server.key" \
+  --ca-cert "$tls/ca.pem" --ca-key "$tls/ca.key" \
   --service-host "$service_host" "${foreign_args[@]}" \
   --requests "$ZELTO_E2E_REQUESTS" --reports "$ZELTO_E2E_REPORTS" \
   --ready "$run/logs/standin.ready" >"$run/logs/standin.log" 2>&1 &

@@ -14,8 +14,10 @@ foreign hosts, chosen by the Host header:
 
 Every request is recorded (raw request-target, host, headers) as one JSON line.
 A plain-HTTP control listener (127.0.0.1:8080 by default) takes the tests'
-commands for the pages: POST /command {"page": ID, "script": JS} -> {"id": N}.
-It is not part of the service and is not recorded.
+commands for the pages: POST /command {"page": ID, "script": JS} -> {"id": N},
+and the faults the service shows: POST /service {"fault": null | "down" |
+"expired" | "wrong-host" | "untrusted"} (faults.py). It is not part of the
+service and is not recorded.
 """
 
 import argparse
@@ -31,7 +33,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import routes  # noqa: E402  (next to this file)
+import faults  # noqa: E402  (next to this file)
+import routes  # noqa: E402
 
 COMMAND_POLL_SECONDS = 10
 
@@ -296,6 +299,12 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
             if not isinstance(payload.get("page"), str) or not isinstance(payload.get("script"), str):
                 return self.reply(400, {"error": "need page and script"})
             return self.reply(200, {"id": self.ctx.commands.put(payload["page"], payload["script"])})
+        if self.path == "/service":
+            try:
+                self.ctx.faults.set(payload.get("fault"))
+            except ValueError as e:
+                return self.reply(400, {"error": str(e)})
+            return self.reply(200, {"fault": payload.get("fault")})
         self.reply(404, {"error": "unknown"})
 
 
@@ -338,6 +347,8 @@ def parse_args(argv):
     p.add_argument("--site", required=True, help="folder with service/, foreign/ and common/")
     p.add_argument("--cert", required=True)
     p.add_argument("--key", required=True)
+    p.add_argument("--ca-cert", required=True, help="the test CA, which signs the faulty certificates")
+    p.add_argument("--ca-key", required=True)
     p.add_argument("--service-host", required=True)
     p.add_argument("--foreign-host", action="append", default=[])
     p.add_argument("--requests", required=True, help="JSON-lines file of every request")
@@ -353,10 +364,19 @@ def main(argv):
     args = parse_args(argv)
     ctx = Context(args)
     tls = tls_context(args.cert, args.key)
-    servers = [Server((args.address, port), handler_class(ServiceHandler, ctx), tls) for port in args.port or [443, 8443]]
-    servers.append(Server((args.address, args.control_port), handler_class(ControlHandler, ctx)))
-    for server in servers:
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+    service = handler_class(ServiceHandler, ctx)
+
+    def start_service_listeners():
+        listeners = [Server((args.address, port), service, tls) for port in args.port or [443, 8443]]
+        for server in listeners:
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+        return listeners
+
+    bad = faults.bad_tls_contexts(os.path.dirname(os.path.abspath(args.cert)), args.service_host,
+                                  args.ca_cert, args.ca_key, tls_context)
+    ctx.faults = faults.ServiceFaults(tls, bad, start_service_listeners)
+    control = Server((args.address, args.control_port), handler_class(ControlHandler, ctx))
+    threading.Thread(target=control.serve_forever, daemon=True).start()
     if args.ready:
         with open(args.ready, "w") as f:
             f.write("%d\n" % os.getpid())

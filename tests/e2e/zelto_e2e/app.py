@@ -1,6 +1,7 @@
 """Starting and stopping the zelto binary inside the sandbox."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -10,7 +11,13 @@ from . import gdbus
 from .waiting import WaitTimeout, scaled, wait_for
 
 APP_ID = "com.zelto.desktop"
-DEFAULT_BINARY = "/work/main/build/src/main/zelto"
+# The default build folder of the repository these tests belong to.
+DEFAULT_BINARY = os.path.join(
+    os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))),
+    "build", "src", "main", "zelto")
+# A GLib warning or critical as g_log writes it to standard error, from any domain
+# ("(zelto:123): Gtk-CRITICAL **: 10:00:00.000: ..."), or without a domain.
+GLIB_MESSAGE = re.compile(r"^.*\b(?:[\w-]+-)?(?:CRITICAL|WARNING) \*\*:.*$", re.M)
 
 
 def binary_path():
@@ -180,6 +187,9 @@ class App:
         self.stderr_path = os.path.join(logs, "zelto-%d.stderr" % self.number)
         self.process = None
         self.helpers = set()
+        # GLib messages this run is meant to cause (regular expressions); any other critical or
+        # warning fails the test that started it.
+        self.expected_glib_messages = []
         self.requests_mark = self.reports_mark = None
 
     def _environment(self, changes, unset):
@@ -219,6 +229,21 @@ class App:
     def stderr(self):
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
             return f.read()
+
+    def expect_glib_message(self, pattern):
+        """A GLib warning or critical matching `pattern` is part of what this run tests."""
+        self.expected_glib_messages.append(re.compile(pattern))
+        return self
+
+    def unexpected_glib_messages(self):
+        """The GLib criticals and warnings on standard error that nothing expected."""
+        if self.process is None:
+            return []
+        return [
+            line
+            for line in GLIB_MESSAGE.findall(self.stderr())
+            if not any(p.search(line) for p in self.expected_glib_messages)
+        ]
 
     def wait_exit(self, timeout=30.0):
         """The exit status (negative: killed by that signal)."""

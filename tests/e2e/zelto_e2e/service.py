@@ -22,19 +22,27 @@ class StandIn:
         self.reports = ReportLog(env["ZELTO_E2E_REPORTS"])
         self._control = urllib.parse.urlsplit(env["ZELTO_E2E_CONTROL"])
 
-    def queue_script(self, page_id, script):
-        """Queues a script for one page instance; returns the command id."""
+    def _post(self, path, body):
         conn = http.client.HTTPConnection(self._control.hostname, self._control.port, timeout=10)
         try:
-            body = json.dumps({"page": page_id, "script": script})
-            conn.request("POST", "/command", body, {"Content-Type": "application/json"})
+            conn.request("POST", path, json.dumps(body), {"Content-Type": "application/json"})
             response = conn.getresponse()
             payload = json.loads(response.read())
         finally:
             conn.close()
         if response.status != 200:
-            raise RuntimeError("the stand-in refused the command: %s" % payload)
-        return payload["id"]
+            raise RuntimeError("the stand-in refused %s: %s" % (path, payload))
+        return payload
+
+    def queue_script(self, page_id, script):
+        """Queues a script for one page instance; returns the command id."""
+        return self._post("/command", {"page": page_id, "script": script})["id"]
+
+    def set_fault(self, fault):
+        """What the service's listeners show from now on: None (all well), "down" (connections
+        refused), or a certificate that must not be trusted ("expired", "wrong-host",
+        "untrusted")."""
+        self._post("/service", {"fault": fault})
 
     def wait_page(self, since=0, timeout=30.0, top=True, href=None, what=None):
         """The next harness page that reported its load after `since`."""

@@ -107,6 +107,25 @@ class Window:
         blue, green, red = image.data[:3]  # 24-bit TrueColor, little-endian BGRX
         return (red, green, blue)
 
+    def count_colour(self, rgb):
+        """How many pixels of the window show exactly this (red, green, blue) on the screen."""
+        left, top, width, height = self.geometry()
+        image = self.screen.root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+        wanted = bytes((rgb[2], rgb[1], rgb[0]))  # 24-bit TrueColor, little-endian BGRX
+        data = image.data
+        return sum(1 for i in range(0, len(data), 4) if data[i:i + 3] == wanted)
+
+    def icon(self):
+        """_NET_WM_ICON: a list of (width, height, [ARGB pixel, ...]), as the window set it."""
+        prop = self.x.get_full_property(self.screen.atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        values = list(prop.value) if prop is not None else []
+        icons = []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            icons.append((width, height, values[2:2 + width * height]))
+            values = values[2 + width * height:]
+        return icons
+
     def resize(self, width, height):
         self.x.configure(width=width, height=height)
         self.screen.display.sync()

@@ -4,17 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "config/app_context.h"
 #include "config/build_settings.h"
-#include "config/semantic_version.h"
+#include "lib/app_context.h"
 #include "lib/app_url.h"
+#include "lib/semantic_version.h"
 #include "shell/download_names.h"
 
 namespace zelto {
 namespace {
 
 TEST(AppContext, CarriesTheIdentityAndNothingForThePageToUse) {
-  const shell::AppContext context = config::build_app_context({});
+  const shell::AppContext context = build_app_context({});
   EXPECT_EQ(context.product_name, "Zelto");
   EXPECT_EQ(context.version, "0.1.0");
   EXPECT_EQ(context.semantic_version, (shell::SemanticVersion{0, 1, 0, "", ""}));
@@ -68,7 +68,7 @@ TEST(SemanticVersion, ParsesValidTextsAndRejectsOthers) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(config::parse_semantic_version(c.text), c.parsed) << c.text;
+    EXPECT_EQ(parse_semantic_version(c.text), c.parsed) << c.text;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app_context.h"
+#include "lib/app_context.h"
 #include "shell/app_handle.h"
 #include "shell/window_builder.h"
 
@@ -42,10 +42,10 @@ class RecordingOpener final : public shell::Opener {
 // What happened to a window, in order: "eval:<script>" and "focus".
 class FakeWindow final : public shell::WebWindow {
  public:
-  explicit FakeWindow(shell::WindowSpec built_from, std::vector<std::string>& journal)
-      : window_spec(std::move(built_from)), m_journal(journal) {}
+  explicit FakeWindow(shell::WindowDescription built_from, std::vector<std::string>& journal)
+      : description(std::move(built_from)), m_journal(journal) {}
 
-  const std::string& label() const override { return window_spec.label; }
+  const std::string& label() const override { return description.label; }
   shell::Result<> eval(std::string script) override {
     m_journal.push_back("eval:" + script);
     if (fail_eval)
@@ -59,7 +59,7 @@ class FakeWindow final : public shell::WebWindow {
     return {};
   }
 
-  shell::WindowSpec window_spec;
+  shell::WindowDescription description;
   bool fail_eval = false;
   bool fail_focus = false;
 
@@ -69,17 +69,17 @@ class FakeWindow final : public shell::WebWindow {
 
 class FakeRuntime final : public shell::Runtime {
  public:
-  FakeRuntime() : m_context(config::build_app_context({})) {}
+  FakeRuntime() : m_context(build_app_context({})) {}
 
   std::shared_ptr<shell::WebWindow> get_window(std::string_view label) override {
     auto it = windows.find(std::string(label));
     return it == windows.end() ? nullptr : it->second;
   }
   shell::Result<std::shared_ptr<shell::WebWindow>> build_window(
-      shell::WindowSpec window_spec) override {
+      shell::WindowDescription description) override {
     if (fail_build)
       return shell::fail("the web view cannot be created");
-    auto window = std::make_shared<FakeWindow>(std::move(window_spec), journal);
+    auto window = std::make_shared<FakeWindow>(std::move(description), journal);
     windows[window->label()] = window;
     return window;
   }

@@ -50,16 +50,16 @@ TEST_F(MailLinks, SetupOpensTheWindowOnThePlainAddressWithoutAParkedLink) {
   auto app = runtime.handle();
   ASSERT_TRUE(setup_main_window(app).has_value());
 
-  const auto& window_spec = runtime.window("main").window_spec;
-  EXPECT_EQ(window_spec.url, app_url());
-  EXPECT_EQ(window_spec.title, "Zelto");
-  ASSERT_TRUE(window_spec.inner_size && window_spec.min_inner_size);
-  EXPECT_EQ(window_spec.inner_size->width, 1280);
-  EXPECT_EQ(window_spec.inner_size->height, 820);
-  EXPECT_EQ(window_spec.min_inner_size->width, 380);
-  EXPECT_EQ(window_spec.min_inner_size->height, 560);
-  EXPECT_TRUE(window_spec.navigation_hook && window_spec.new_window_hook &&
-              window_spec.download_hook);
+  const auto& description = runtime.window("main").description;
+  EXPECT_EQ(description.url, app_url());
+  EXPECT_EQ(description.title, "Zelto");
+  ASSERT_TRUE(description.inner_size && description.min_inner_size);
+  EXPECT_EQ(description.inner_size->width, 1280);
+  EXPECT_EQ(description.inner_size->height, 820);
+  EXPECT_EQ(description.min_inner_size->width, 380);
+  EXPECT_EQ(description.min_inner_size->height, 560);
+  EXPECT_TRUE(description.navigation_hook && description.new_window_hook &&
+              description.download_hook);
   EXPECT_TRUE(runtime.journal.empty()) << "no script runs for the first address";
 }
 
@@ -71,7 +71,7 @@ TEST_F(MailLinks, LinksBeforeReadyAreParkedAndTheLastOneOpensTheWindow) {
   auto app = runtime.handle();
   ASSERT_TRUE(setup_main_window(app).has_value());
   const url::Url parked = parse_or_die("mailto:later@example.com?subject=Hi");
-  EXPECT_EQ(runtime.window("main").window_spec.url, app_url(&parked));
+  EXPECT_EQ(runtime.window("main").description.url, app_url(&parked));
   EXPECT_FALSE(pending().take().has_value()) << "a taken link is never delivered again";
   EXPECT_TRUE(runtime.journal.empty());
 }
@@ -79,11 +79,11 @@ TEST_F(MailLinks, LinksBeforeReadyAreParkedAndTheLastOneOpensTheWindow) {
 TEST_F(MailLinks, HooksInstalledBySetupDecideAsThePoliciesDo) {
   auto app = runtime.handle();
   ASSERT_TRUE(setup_main_window(app).has_value());
-  auto& window_spec = runtime.window("main").window_spec;
+  auto& description = runtime.window("main").description;
   const std::string service = "https://" + std::string(config::kServiceHost) + "/x";
-  EXPECT_TRUE(window_spec.navigation_hook(parse_or_die(service)));
-  EXPECT_FALSE(window_spec.navigation_hook(parse_or_die("https://other.example/")));
-  EXPECT_EQ(window_spec.new_window_hook(parse_or_die(service), {}), shell::NewWindowResponse::deny);
+  EXPECT_TRUE(description.navigation_hook(parse_or_die(service)));
+  EXPECT_FALSE(description.navigation_hook(parse_or_die("https://other.example/")));
+  EXPECT_EQ(description.new_window_hook(parse_or_die(service), {}), shell::NewWindowResponse::deny);
   EXPECT_EQ(runtime.recording_opener.opened,
             (std::vector<std::string>{"https://other.example/", parse_or_die(service).href()}));
 
@@ -91,8 +91,8 @@ TEST_F(MailLinks, HooksInstalledBySetupDecideAsThePoliciesDo) {
   shell::DownloadEvent finished =
       shell::DownloadFinished{parse_or_die(service), std::nullopt, true};
   auto& window = runtime.window("main");
-  EXPECT_TRUE(window_spec.download_hook(window, requested));
-  EXPECT_TRUE(window_spec.download_hook(window, finished));
+  EXPECT_TRUE(description.download_hook(window, requested));
+  EXPECT_TRUE(description.download_hook(window, finished));
   EXPECT_EQ(runtime.recording_opener.revealed, std::vector<std::filesystem::path>{"/d/x"});
 }
 
@@ -126,16 +126,13 @@ TEST_F(MailLinks, AFailedStepDoesNotStopTheOther) {
                                       script_for("mailto:b@example.com"), "focus"}));
 }
 
-TEST_F(MailLinks, OtherEventsAreLetPassAndExitIsNeverHeldBack) {
+TEST_F(MailLinks, OtherEventsAreLetPass) {
   auto app = runtime.handle();
-  bool prevented = false;
-  std::vector<shell::RunEvent> events = {
-      shell::ReadyEvent{}, shell::ExitRequestedEvent([&] { prevented = true; }),
-      shell::ReopenEvent{.has_visible_windows = false}, shell::ExitEvent{.code = 0},
-      shell::MenuEvent{.id = "quit"}};
+  std::vector<shell::RunEvent> events = {shell::ReadyEvent{}, shell::ExitRequestedEvent{},
+                                         shell::ReopenEvent{.has_visible_windows = false},
+                                         shell::ExitEvent{.code = 0}};
   for (auto& event : events)
     handle_run_event(app, event);
-  EXPECT_FALSE(prevented);
   EXPECT_TRUE(runtime.journal.empty());
   EXPECT_FALSE(pending().take().has_value());
 }

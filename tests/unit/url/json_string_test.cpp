@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -34,19 +36,8 @@ TEST(JsonStringLiteral, EscapesByTheTable) {
   }
 }
 
-// The index of the quote that closes the literal opening at literal[0], reading escapes as JSON
-// does; npos if it never closes.
-std::size_t closing_quote(std::string_view literal) {
-  for (std::size_t i = 1; i < literal.size(); ++i) {
-    if (literal[i] == '\\') {
-      ++i;
-    } else if (literal[i] == '"') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
+// A JSON reader takes each literal whole, as one string, and gets the text back: a literal that
+// ended early would leave the rest of the text behind it, which the reader refuses.
 TEST(JsonStringLiteral, HostileTextCannotEndTheLiteralEarly) {
   const std::string cases[] = {
       R"("</script><script>alert(1)</script>)",
@@ -56,11 +47,15 @@ TEST(JsonStringLiteral, HostileTextCannotEndTheLiteralEarly) {
       R"(a\)",
       R"(\u0022)",
       "\"\n\"",
+      std::string("nul\0inside", 10),
+      "\xE2\x80\xA8 line separators \xE2\x80\xA9",
   };
   for (const std::string& input : cases) {
     const std::string literal = json_string_literal(input);
-    ASSERT_EQ(literal.front(), '"') << literal;
-    EXPECT_EQ(closing_quote(literal), literal.size() - 1) << "literal: " << literal;
+    std::string read_back;
+    EXPECT_NO_THROW(read_back = nlohmann::json::parse(literal).get<std::string>())
+        << "literal: " << literal;
+    EXPECT_EQ(read_back, input) << "literal: " << literal;
   }
   EXPECT_EQ(json_string_literal(R"("</script><script>alert(1)</script>)"),
             R"("\"</script><script>alert(1)</script>")");

@@ -44,6 +44,11 @@ TEST(AppendQueryPair, AppendsOneEncodedPair) {
       {"a URL with an opaque path", "mailto:someone@example.com", "cc", "x@example.com",
        "mailto:someone@example.com?cc=x%40example.com"},
       {"empty name and value", "https://h.example/", "", "", "https://h.example/?="},
+      // The query goes back through the search setter: what is in it must come out as it was.
+      {"escapes in the query kept as written", "https://h.example/?q=%41%zz+1", "a", "b",
+       "https://h.example/?q=%41%zz+1&a=b"},
+      {"a non-special URL's query keeps its quote", "foo://h.example/?it's", "a", "b",
+       "foo://h.example/?it's&a=b"},
   };
   for (const auto& c : cases) {
     Url url = parse_or_fail(c.url);
@@ -71,33 +76,33 @@ TEST(AppendQueryPair, PageDecodesTheLinkUnchanged) {
   }
 }
 
+// ada reports failure without a reason; parse() tells apart only a relative reference without a
+// usable base. The input with a special scheme and nothing after it is there because a special
+// placeholder base would have resolved it as relative.
 TEST(Parse, NamesWhyItFails) {
+  constexpr std::string_view kNoBase = "missing-scheme-non-relative-URL";
+  constexpr std::string_view kInvalid = "invalid URL";
   const std::pair<std::string, std::string_view> cases[] = {
-      {"", "missing-scheme-non-relative-URL"},
-      {"no-scheme", "missing-scheme-non-relative-URL"},
-      {"http://", "host-missing"},
-      {"http://user@/", "host-missing"},
-      {"http://h.example:65536/", "port-out-of-range"},
-      {"http://h.example:99999999999999999999/", "port-out-of-range"},
-      {"http://h.example:12a/", "port-invalid"},
-      {"http://[::1/", "IPv6-unclosed"},
-      {"http://[:1]/", "IPv6-invalid-compression"},
-      {"http://[1:2:3:4:5:6:7:8:9]/", "IPv6-too-many-pieces"},
-      {"http://[1:::]/", "IPv6-multiple-compression"},
-      {"http://[g::]/", "IPv6-invalid-code-point"},
-      {"http://[1:2]/", "IPv6-too-few-pieces"},
-      {"http://[1:2:3:4:5:6:7:1.2.3.4]/", "IPv4-in-IPv6-too-many-pieces"},
-      {"http://[::01.2.3.4]/", "IPv4-in-IPv6-invalid-code-point"},
-      {"http://[::1.2.3.256]/", "IPv4-in-IPv6-out-of-range-part"},
-      {"http://[::1.2.3]/", "IPv4-in-IPv6-too-few-parts"},
-      {"http://1.2.3.4.5/", "IPv4-too-many-parts"},
-      {"http://1.2.3.09/", "IPv4-non-numeric-part"},
-      {"http://1.256.3.4/", "IPv4-out-of-range-part"},
-      {"http://4294967296/", "IPv4-out-of-range-part"},
-      {"http://a%3Cb/", "domain-invalid-code-point"},
-      {"http://%C2%AD/", "domain-to-ASCII"},  // maps to nothing: an empty domain
-      {"http://xn--a.\xC3\x9F/", "domain-to-ASCII"},
-      {"foo://a<b/", "host-invalid-code-point"},
+      {"", kNoBase},
+      {"no-scheme", kNoBase},
+      {"//h.example/path", kNoBase},
+      {"?query", kNoBase},
+      {"https:", kInvalid},
+      {"http://", kInvalid},
+      {"http://user@/", kInvalid},
+      {"http://h.example:65536/", kInvalid},
+      {"http://h.example:12a/", kInvalid},
+      {"http://[::1/", kInvalid},
+      {"http://[1:2:3:4:5:6:7:8:9]/", kInvalid},
+      {"http://[::1.2.3.256]/", kInvalid},
+      {"http://1.2.3.4.5/", kInvalid},
+      {"http://1.256.3.4/", kInvalid},
+      {"http://a%3Cb/", kInvalid},
+      {"http://%C2%AD/", kInvalid},  // maps to nothing: an empty domain
+      {"http://xn--a.\xC3\x9F/", kInvalid},
+      {"foo://a<b/", kInvalid},
+      {"//a b/", kInvalid},  // relative, but no base would make it parse
+      {"mail zelto.com", kNoBase},
   };
   for (const auto& [input, expected] : cases) {
     const auto url = parse(input);
@@ -118,27 +123,33 @@ TEST(Parse, RelativeInputNeedsAUsableBase) {
 
 struct RecordCase {
   std::string input;
+  std::string_view scheme;
   std::optional<std::string> serialized_host;
-  std::optional<std::uint16_t> port_number;
+  std::optional<std::string> query;
   bool opaque_path;
 };
 
 TEST(Url, ExposesRecordFields) {
   const RecordCase cases[] = {
-      {"https://Example.COM:8443/a", "example.com", 8443, false},
-      {"http://h.example:80/", "h.example", std::nullopt, false},  // default port is null
-      {"ws://h.example:443/", "h.example", 443, false},            // 443 is not ws's default
-      {"file:///etc/hosts", "", std::nullopt, false},              // the empty host
-      {"file://localhost/etc", "", std::nullopt, false},
-      {"http://[0:0::1]/", "[::1]", std::nullopt, false},
-      {"http://0x7f.1/", "127.0.0.1", std::nullopt, false},
-      {"mailto:someone@example.com", std::nullopt, std::nullopt, true},  // null host
-      {"foo:/no/host", std::nullopt, std::nullopt, false},
+      {"HTTPS://Example.COM:8443/a", "https", "example.com", std::nullopt, false},
+      {"http://h.example/?", "http", "h.example", "", false},  // an empty query is not null
+      {"http://h.example/?a=1#?b", "http", "h.example", "a=1", false},
+      {"file:///etc/hosts", "file", "", std::nullopt, false},  // the empty host
+      {"file://localhost/etc", "file", "", std::nullopt, false},
+      {"http://[0:0::1]/", "http", "[::1]", std::nullopt, false},
+      {"http://0x7f.1/", "http", "127.0.0.1", std::nullopt, false},
+      {"http://B\xC3\xBC"
+       "cher.example/",
+       "http", "xn--bcher-kva.example", std::nullopt, false},
+      {"mailto:someone@example.com?subject=Hi", "mailto", std::nullopt, "subject=Hi", true},
+      {"foo:/no/host", "foo", std::nullopt, std::nullopt, false},  // null host
+      {"web+demo:/.//not-a-host/", "web+demo", std::nullopt, std::nullopt, false},
   };
   for (const auto& c : cases) {
     const Url url = parse_or_fail(c.input);
+    EXPECT_EQ(url.scheme(), c.scheme) << c.input;
     EXPECT_EQ(url.serialized_host(), c.serialized_host) << c.input;
-    EXPECT_EQ(url.port_number(), c.port_number) << c.input;
+    EXPECT_EQ(url.query(), c.query) << c.input;
     EXPECT_EQ(url.has_opaque_path(), c.opaque_path) << c.input;
   }
 }

@@ -6,9 +6,9 @@
 
 #include "shell/app_context.h"
 
-namespace zelto::config {
+namespace zelto {
 
 // Parses "MAJOR.MINOR.PATCH[-PRE][+BUILD]"; nullopt when the text is not a valid version.
 std::optional<shell::SemanticVersion> parse_semantic_version(std::string_view text);
 
-}  // namespace zelto::config
+}  // namespace zelto

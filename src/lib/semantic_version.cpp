@@ -1,9 +1,9 @@
-#include "config/semantic_version.h"
+#include "lib/semantic_version.h"
 
 #include <charconv>
 #include <string>
 
-namespace zelto::config {
+namespace zelto {
 namespace {
 
 bool is_digit(char c) {
@@ -82,4 +82,4 @@ std::optional<shell::SemanticVersion> parse_semantic_version(std::string_view te
   return version;
 }
 
-}  // namespace zelto::config
+}  // namespace zelto

@@ -1,48 +1,45 @@
-#include "config/app_context.h"
+#include "lib/app_context.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "config/build_settings.h"
-#include "config/semantic_version.h"
 #include "icons/window_icon.h"
+#include "lib/app_url.h"
+#include "lib/semantic_version.h"
 
-namespace zelto::config {
+namespace zelto {
 namespace {
-
-[[noreturn]] void build_defect(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::exit(101);
-}
 
 // The page may ask nothing of the native side: no capability, an empty table.
 shell::PermissionTable page_permissions() {
   return shell::PermissionTable{};
 }
 
+shell::SemanticVersion compiled_in_version() {
+  auto version = parse_semantic_version(config::kVersion);
+  if (!version) {
+    std::fprintf(stderr, "version of Zelto: not a semantic version: %s\n",
+                 std::string(config::kVersion).c_str());
+    std::exit(101);
+  }
+  return *version;
+}
+
 }  // namespace
 
 shell::AppContext build_app_context(shell::AssetTable assets) {
-  const std::string frontend_text = "https://" + std::string(kServiceHost) + "/";
-  auto frontend_url = url::parse(frontend_text);
-  if (!frontend_url) {
-    build_defect("адрес Zelto: " + std::string(url::name(frontend_url.error())));
-  }
-  auto version = parse_semantic_version(kVersion);
-  if (!version)
-    build_defect("version of Zelto: not a semantic version: " + std::string(kVersion));
-
   const auto icon = icons::window_icon_rgba();
   return shell::AppContext{
-      .product_name = std::string(kProductName),
-      .version = std::string(kVersion),
-      .semantic_version = *version,
-      .identifier = std::string(kIdentifier),
-      .package_name = std::string(kPackageName),
+      .product_name = std::string(config::kProductName),
+      .version = std::string(config::kVersion),
+      .semantic_version = compiled_in_version(),
+      .identifier = std::string(config::kIdentifier),
+      .package_name = std::string(config::kPackageName),
       .authors = "",
       .description = "",
-      .frontend_url = std::move(*frontend_url),
+      .frontend_url = service_address(),
       .asset_table = std::move(assets),
       .declared_windows = {},
       .page_settings = shell::PageSettings{},
@@ -55,4 +52,4 @@ shell::AppContext build_app_context(shell::AssetTable assets) {
   };
 }
 
-}  // namespace zelto::config
+}  // namespace zelto

@@ -1,0 +1,2 @@
+// Compiled with the URL layer's include roots, where no layer above it may be found.
+#include "shell/app.h"
