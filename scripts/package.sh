@@ -43,15 +43,19 @@ mkdir -p "$tree"
 # The sources as they are in the working tree (changes not yet committed included), without
 # version control or build folders: what git lists outside a checkout's ignored files, or else
 # everything but those folders.
+build_in_tree=${build#"$root"/}
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git -C "$root" ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do
-      # A tracked file deleted in the working tree is still listed.
-      [[ -e $root/$file || -L $root/$file ]] && printf '%s\0' "$file"
+      # A tracked file deleted in the working tree is still listed; a build folder in the tree need
+      # not be one that git ignores.
+      if [[ (-e $root/$file || -L $root/$file) && $file != "$build_in_tree"/* ]]; then
+        printf '%s\0' "$file"
+      fi
     done |
     tar -C "$root" --null --files-from=- -cf - | tar -C "$tree" -xf -
 else
-  tar -C "$root" --exclude=./.git --exclude="./${build#"$root"/}" --exclude='./build' --exclude='./build-*' \
+  tar -C "$root" --exclude=./.git --exclude="./$build_in_tree" --exclude='./build' --exclude='./build-*' \
     --exclude='./out' -cf - . | tar -C "$tree" -xf -
 fi
 
