@@ -6,6 +6,7 @@ One run of zelto serves the module. The tests that navigate the window away
 come last.
 """
 
+import time
 import types
 
 import pytest
@@ -185,3 +186,24 @@ def test_the_service_host_stays_in_the_window_for_links_forms_and_script(run, st
         run.page = standin.wait_page(since=loads, href=href, what=what)
         assert run.page.load["title"] == title, what
     assert opened.since(mark) == []
+
+
+def test_a_link_to_another_host_opens_no_connection_to_that_host(run, standin, opened):
+    # The engine would open a connection to a clicked link's host before the navigation is decided,
+    # and to whatever <link rel=preconnect> names; neither host is ever loaded from here.
+    mark = standin.connections.mark()
+    run.page.run(
+        "for (const [rel, href] of [['preconnect', 'https://www.example.org/'],"
+        "                           ['dns-prefetch', 'https://files.example/']]) {"
+        "  const l = document.createElement('link'); l.rel = rel; l.href = href; document.head.append(l);"
+        "}"
+    )
+    step = opened.mark()
+    click_link(run.page, "https://other.example/preconnect-check")
+    opened.wait(lambda url: url == "https://other.example/preconnect-check", since=step)
+    # A preconnect starts at once; a navigation to the service host after it shows the engine has
+    # moved on.
+    run.page.run("await fetch('/__env.js');")
+    time.sleep(1)
+    hosts = {c["sni"] for c in standin.connections.since(mark)}
+    assert hosts <= {standin.host}, hosts

@@ -17,6 +17,18 @@ namespace {
 // Where a download carries the file name that a link's download attribute proposed.
 constexpr const char* kProposedNameKey = "zelto-proposed-name";
 
+// The folder the desktop names for downloads (XDG_DOWNLOAD_DIR in user-dirs.dirs, else in the
+// environment), else Downloads in the home folder. Created when missing, as browsers do.
+std::filesystem::path user_downloads_folder() {
+  if (const char* named = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+      named != nullptr && g_path_is_absolute(named))
+    return named;
+  if (const char* named = g_getenv("XDG_DOWNLOAD_DIR");
+      named != nullptr && g_path_is_absolute(named))
+    return named;
+  return downloads_folder();
+}
+
 std::string file_name_for(WebKitDownload* download, const char* suggested_name) {
   WebKitURIResponse* response = webkit_download_get_response(download);
   const char* from_server =
@@ -115,7 +127,8 @@ gboolean TrackedDownload::decide_destination(WebKitDownload* download, const cha
     webkit_download_cancel(download);
     return TRUE;
   }
-  auto reserved = reserve_for_webkit(downloads_folder(), file_name_for(download, suggested_name));
+  auto reserved =
+      reserve_for_webkit(user_downloads_folder(), file_name_for(download, suggested_name));
   if (!reserved) {
     webkit_download_cancel(download);
     return TRUE;

@@ -37,6 +37,17 @@ std::string bridge_command(JSCValue* message) {
   return to_string(text);
 }
 
+// Turns an engine feature on or off by its identifier; one this engine does not have is left.
+void set_feature(WebKitSettings* settings, std::string_view identifier, bool enabled) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature))
+      webkit_settings_set_feature_enabled(settings, feature, enabled ? TRUE : FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 bool same_origin(const url::Url& page, const url::Url& frontend) {
   return page.scheme() == frontend.scheme() &&
          page.serialized_host() == frontend.serialized_host() && page.port() == frontend.port();
@@ -66,6 +77,12 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
   // click (a timer, or after an await) before asking anyone, and the new-window hook, which hands
   // every such request to the default application and opens no window, never hears of it.
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+  // A click on a link opens a connection to its host before the navigation is decided, and
+  // <link rel=preconnect|dns-prefetch> reach hosts the page never loads from. The window loads
+  // only the service host and hands every other to the browser, so both would only tell other
+  // hosts that the user is here.
+  for (const char* feature : {"LinkPreconnect", "LinkDNSPrefetch"})
+    set_feature(settings.get(), feature, false);
   if (m_host.software_gl) {
     // Composited, every frame of the page is redrawn whole with GL; on the CPU that is seconds of
     // work for a fading scrollbar. Without compositing only the changed parts are painted.

@@ -70,14 +70,12 @@ class ServiceFaults:
         self._start = start_listeners
         self._listeners = start_listeners()
         self.fault = None
-        # Every handshake asks which certificate to present.
-        good_context.sni_callback = self._choose_certificate
 
-    def _choose_certificate(self, ssl_socket, server_name, context):
+    def choose_certificate(self, ssl_socket):
+        """Called at each handshake: presents a faulty certificate while a TLS fault is on."""
         fault = self.fault
         if fault in self._bad:
             ssl_socket.context = self._bad[fault]
-        return None
 
     def set(self, fault):
         if fault not in (None, "down") + TLS_FAULTS:

@@ -186,6 +186,7 @@ export ZELTO_E2E_SERVICE_HOST=$service_host
 export ZELTO_E2E_FOREIGN_HOSTS="${foreign_hosts[*]}"
 export ZELTO_E2E_REQUESTS=$run/requests.jsonl
 export ZELTO_E2E_REPORTS=$run/reports.jsonl
+export ZELTO_E2E_CONNECTIONS=$run/connections.jsonl
 export ZELTO_E2E_OPENED=$opened
 export ZELTO_E2E_REVEALED=$revealed
 export ZELTO_E2E_CONTROL=http://127.0.0.1:8080
@@ -197,7 +198,7 @@ for h in "${foreign_hosts[@]}"; do foreign_args+=(--foreign-host "$h"); done
 /usr/bin/python3 "$here/standin.py" --site "$ZELTO_E2E_SITE" --cert "$tls/server.pem" --key "$tls/server.key" \
   --ca-cert "$tls/ca.pem" --ca-key "$tls/ca.key" \
   --service-host "$service_host" "${foreign_args[@]}" \
-  --requests "$ZELTO_E2E_REQUESTS" --reports "$ZELTO_E2E_REPORTS" \
+  --requests "$ZELTO_E2E_REQUESTS" --reports "$ZELTO_E2E_REPORTS" --connections "$ZELTO_E2E_CONNECTIONS" \
   --ready "$run/logs/standin.ready" >"$run/logs/standin.log" 2>&1 &
 pids+=($!)
 wait_until "the stand-in service" ready_or_dead "$!" "$run/logs/standin.ready" "the stand-in service"

@@ -12,7 +12,8 @@ foreign hosts, chosen by the Host header:
     queued by the tests;
   * /__env.js: the host names of this run, for the pages.
 
-Every request is recorded (raw request-target, host, headers) as one JSON line.
+Every request is recorded (raw request-target, host, headers) as one JSON line,
+and so is every TLS handshake, with the host name it asked for (SNI).
 A plain-HTTP control listener (127.0.0.1:8080 by default) takes the tests'
 commands for the pages: POST /command {"page": ID, "script": JS} -> {"id": N},
 and the faults the service shows: POST /service {"fault": null | "down" |
@@ -90,6 +91,7 @@ class Context:
         self.foreign_hosts = args.foreign_host
         self.requests = JsonLines(args.requests)
         self.reports = JsonLines(args.reports)
+        self.connections = JsonLines(args.connections)
         self.commands = CommandQueue()
 
 
@@ -353,6 +355,8 @@ def parse_args(argv):
     p.add_argument("--foreign-host", action="append", default=[])
     p.add_argument("--requests", required=True, help="JSON-lines file of every request")
     p.add_argument("--reports", required=True, help="JSON-lines file of the pages' reports")
+    p.add_argument("--connections", required=True,
+                   help="JSON-lines file of every TLS handshake, with the host name it asked for")
     p.add_argument("--address", default="127.0.0.1")
     p.add_argument("--port", type=int, action="append", help="HTTPS ports (default 443 and 8443)")
     p.add_argument("--control-port", type=int, default=8080)
@@ -375,6 +379,13 @@ def main(argv):
     bad = faults.bad_tls_contexts(os.path.dirname(os.path.abspath(args.cert)), args.service_host,
                                   args.ca_cert, args.ca_key, tls_context)
     ctx.faults = faults.ServiceFaults(tls, bad, start_service_listeners)
+
+    def on_handshake(ssl_socket, server_name, _context):
+        # Recorded before any request: a connection that carries none is seen too.
+        ctx.connections.append({"sni": server_name, "port": ssl_socket.getsockname()[1]})
+        ctx.faults.choose_certificate(ssl_socket)
+
+    tls.sni_callback = on_handshake
     control = Server((args.address, args.control_port), handler_class(ControlHandler, ctx))
     threading.Thread(target=control.serve_forever, daemon=True).start()
     if args.ready:

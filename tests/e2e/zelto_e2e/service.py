@@ -5,7 +5,7 @@ import json
 import os
 import urllib.parse
 
-from .records import ReportLog, RequestLog
+from .records import JsonLinesLog, ReportLog, RequestLog
 
 
 class PageScriptError(AssertionError):
@@ -20,6 +20,7 @@ class StandIn:
         self.address = self.origin + "/"
         self.requests = RequestLog(env["ZELTO_E2E_REQUESTS"])
         self.reports = ReportLog(env["ZELTO_E2E_REPORTS"])
+        self.connections = JsonLinesLog(env["ZELTO_E2E_CONNECTIONS"], "the stand-in's TLS handshakes")
         self._control = urllib.parse.urlsplit(env["ZELTO_E2E_CONTROL"])
 
     def _post(self, path, body):
