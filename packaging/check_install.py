@@ -2,14 +2,16 @@
 """Installs the built package with `cmake --install` and checks what a desktop
 needs to make Zelto the mailto: handler: the desktop entry named by the
 identifier (desktop-file-validate, and as GLib reads it to launch the
-application for a mailto: link), the icons in the hicolor theme, and the window
+application for a mailto: link), the icons in the hicolor theme, the AppStream
+metainfo that software centres read (appstreamcli validate, and that it
+describes this desktop entry and this version), the manual page, and the window
 shell module where the executable looks for it.
 
 Two installs, into temporary folders: one with --prefix (a prefix chosen after
 configuring, with a blank in it, which Exec must quote) and one staged with
 DESTDIR (Exec names the final prefix, never the staging folder).
 
-Usage: check_install.py --build-dir BUILD --identifier ID --module PATH
+Usage: check_install.py --build-dir BUILD --identifier ID --version VERSION --module PATH
 (PATH: the module, relative to the prefix)
 """
 
@@ -19,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 import gi
 
@@ -91,6 +94,47 @@ def check_entry(checks, entry, identifier, final_binary, staged_binary):
             expect("x-scheme-handler/mailto" in info.get_supported_types(), "GLib does not see the mailto type")
 
 
+def check_metainfo(checks, datadir, identifier, version):
+    """The metainfo is valid AppStream and speaks of this application: its desktop entry, the
+    link types that entry handles, its icon name and this release."""
+    expect = checks.expect
+    path = os.path.join(datadir, "metainfo", identifier + ".metainfo.xml")
+    if not expect(os.path.isfile(path), "no metainfo at %s" % path):
+        return
+    done = subprocess.run(["appstreamcli", "validate", "--no-net", "--explain", path], capture_output=True,
+                          text=True)
+    report = (done.stdout + done.stderr).strip()
+    # Infos are advice; errors and warnings are not accepted.
+    problems = [line for line in report.splitlines() if line.startswith(("E:", "W:"))]
+    expect(done.returncode == 0 and problems == [], "appstreamcli rejects %s:\n%s" % (path, report))
+
+    component = ElementTree.parse(path).getroot()
+    expect(component.get("type") == "desktop-application", "the component is a %r" % component.get("type"))
+    expect(component.findtext("id") == identifier, "metainfo id %r" % component.findtext("id"))
+    launchables = [(e.get("type"), e.text) for e in component.iter("launchable")]
+    expect(launchables == [("desktop-id", identifier + ".desktop")], "launchable %s" % launchables)
+    icons = [(e.get("type"), e.text) for e in component.iter("icon")]
+    expect(icons == [("stock", identifier)], "icon %s" % icons)
+    provided = {e.text for e in component.iterfind("provides/mediatype")}
+    entry = os.path.join(datadir, "applications", identifier + ".desktop")
+    if os.path.isfile(entry):
+        keys = GLib.KeyFile()
+        keys.load_from_file(entry, GLib.KeyFileFlags.NONE)
+        handled = set(keys.get_string_list(GLib.KEY_FILE_DESKTOP_GROUP, "MimeType"))
+        expect(handled <= provided, "the metainfo provides %s, the desktop entry handles %s" % (provided, handled))
+    expect("x-scheme-handler/mailto" in provided, "the metainfo does not provide the mailto handler")
+    releases = [e.get("version") for e in component.iterfind("releases/release")]
+    expect(releases[:1] == [version], "the newest release is %s, the project is at %s" % (releases[:1], version))
+
+
+def check_manual(checks, datadir):
+    path = os.path.join(datadir, "man", "man1", "zelto.1")
+    if checks.expect(os.path.isfile(path), "no manual page at %s" % path):
+        done = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True,
+                              env={**os.environ, "MANWIDTH": "80", "MAN_KEEP_STDERR": "1"})
+        checks.expect(done.returncode == 0 and done.stderr == "", "man complains about %s:\n%s" % (path, done.stderr))
+
+
 def check_icons(checks, datadir, identifier):
     for folder, edge in ICON_SIZES.items():
         path = os.path.join(datadir, "icons", "hicolor", folder, "apps", identifier + ".png")
@@ -120,6 +164,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--identifier", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("--module", required=True)
     args = parser.parse_args()
     identifier = args.identifier
@@ -145,9 +190,12 @@ def main():
                 check_entry(checks, entry, identifier, os.path.join(install_prefix, "bin", "zelto"),
                             os.path.join(root, "bin", "zelto"))
             check_icons(checks, os.path.join(root, "share"), identifier)
+            check_metainfo(checks, os.path.join(root, "share"), identifier, args.version)
+            check_manual(checks, os.path.join(root, "share"))
             check_module(checks, root, args.module)
             if len(checks.failures) == before:
-                print("%s install into %s: desktop entry, icons and module as expected" % (what, root))
+                print("%s install into %s: desktop entry, icons, metainfo, manual and module as expected"
+                      % (what, root))
             else:
                 checks.failures[before:] = ["%s install: %s" % (what, f) for f in checks.failures[before:]]
 

@@ -10,8 +10,8 @@ packages=(
   build-essential cmake pkg-config clang-format
   libpng-dev libgtest-dev libgmock-dev nlohmann-json3-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin
-  # packaging checks
-  desktop-file-utils
+  # packaging checks: the install, the metainfo, the Debian package and its mailto default
+  desktop-file-utils appstream lintian xdg-utils
   # the hermetic end-to-end sandbox and the demo
   util-linux iproute2 openssl ca-certificates
   xvfb xauth x11-apps xdotool imagemagick strace

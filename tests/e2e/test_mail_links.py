@@ -19,6 +19,7 @@ from Xlib import X
 
 from zelto_e2e import gdbus
 from zelto_e2e.app import APP_ID, App, Profile, binary_path, desktop_entry_path
+from zelto_e2e.mail import address_with, go_to, mail_page_path, wait_mail_calls
 from zelto_e2e.waiting import scaled, wait_for
 
 # A second process only hands its links over: it is done in a fraction of a
@@ -31,17 +32,6 @@ EARLIER_LAUNCH_LINK = "mailto:replaced@example.com?subject=never%20delivered"
 LAUNCH_WEB_URL = "https://other.example/from-the-launch?mailto=web"
 
 
-def form_urlencoded(text):
-    """application/x-www-form-urlencoded byte serializer (URL Standard)."""
-    kept = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789*-._"
-    return "".join(chr(b) if b in kept else "+" if b == 0x20 else "%%%02X" % b for b in text.encode("utf-8"))
-
-
-def address_with(standin, link):
-    """The service address carrying the link as its one "mailto" pair."""
-    return standin.address + "?mailto=" + form_urlencoded(link)
-
-
 def query_pairs(request):
     """The request's query as the stand-in decodes it."""
     return urllib.parse.parse_qsl(urllib.parse.urlsplit(request["target"]).query, keep_blank_values=True)
@@ -50,22 +40,6 @@ def query_pairs(request):
 def service_page_requests(app, standin):
     """Requests of this run for the service's start page (any query)."""
     return [r for r in app.requests() if r["host"] == standin.host and r["path"] == "/"]
-
-
-def mail_page_path(handler, link=None):
-    query = {"zeltoMailto": "report"} if handler else {}
-    if link is not None:
-        query["link"] = link
-    return "/mail/" + ("?" + urllib.parse.urlencode(query) if query else "")
-
-
-def go_to(standin, page, path):
-    """Navigates `page` to `path` on the service host; returns the new page."""
-    mark = standin.reports.mark()
-    href = standin.origin + path
-    # Not page.run: the page is gone before it could report a result.
-    standin.queue_script(page.id, "location.assign(%r);" % path)
-    return standin.wait_page(since=mark, href=href, what="the page %s" % href)
 
 
 class HandOver:
@@ -98,17 +72,6 @@ def session_bus_socket():
     found = re.search(r"(?:^|[;,:])path=([^,;]+)", address)
     assert found, "the sandbox's bus address names no socket path: %s" % address
     return found.group(1)
-
-
-def wait_mail_calls(standin, page, count, since):
-    """The first `count` window.zeltoMailto calls that `page` reported after `since`."""
-
-    def enough():
-        calls = page.reports(since, type="mailto")
-        return calls[:count] if len(calls) >= count else None
-
-    return wait_for(enough, 15, what="%d window.zeltoMailto call(s) in %s" % (count, page.href),
-                    describe=lambda: standin.reports.describe(since))
 
 
 # -- one run: launched with a link, then links handed over while it runs --------
