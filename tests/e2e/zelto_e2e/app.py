@@ -18,6 +18,7 @@ DEFAULT_BINARY = os.path.join(
 # A GLib warning or critical as g_log writes it to standard error, from any domain
 # ("(zelto:123): Gtk-CRITICAL **: 10:00:00.000: ..."), or without a domain.
 GLIB_MESSAGE = re.compile(r"^.*\b(?:[\w-]+-)?(?:CRITICAL|WARNING) \*\*:.*$", re.M)
+GLIB_TIME = re.compile(r"\*\*: (\d\d):(\d\d):(\d\d\.\d+):")
 
 
 def binary_path():
@@ -190,6 +191,9 @@ class App:
         # GLib messages this run is meant to cause (regular expressions); any other critical or
         # warning fails the test that started it.
         self.expected_glib_messages = []
+        # When the test ended the run with a signal: what WebKit's helper processes log once their
+        # parent is gone is not held against the run.
+        self.signalled_at = None
         self.requests_mark = self.reports_mark = None
 
     def _environment(self, changes, unset):
@@ -236,14 +240,25 @@ class App:
         return self
 
     def unexpected_glib_messages(self):
-        """The GLib criticals and warnings on standard error that nothing expected."""
+        """The GLib criticals and warnings on standard error that nothing expected, up to the
+        signal that ended the run, if one did."""
         if self.process is None:
             return []
         return [
             line
             for line in GLIB_MESSAGE.findall(self.stderr())
-            if not any(p.search(line) for p in self.expected_glib_messages)
+            if not any(p.search(line) for p in self.expected_glib_messages) and not self._after_signal(line)
         ]
+
+    def _after_signal(self, line):
+        # g_log stamps each message with the local time of day, to the millisecond.
+        stamp = GLIB_TIME.search(line)
+        if self.signalled_at is None or stamp is None:
+            return False
+        hours, minutes, seconds = int(stamp.group(1)), int(stamp.group(2)), float(stamp.group(3))
+        at = time.localtime(self.signalled_at)
+        signalled = at.tm_hour * 3600 + at.tm_min * 60 + at.tm_sec + self.signalled_at % 1
+        return hours * 3600 + minutes * 60 + seconds >= signalled
 
     def wait_exit(self, timeout=30.0):
         """The exit status (negative: killed by that signal)."""
@@ -261,6 +276,7 @@ class App:
             return None
         if self.running():
             self._note_helpers()
+            self.signalled_at = time.time()
             self.process.send_signal(signal.SIGTERM)
             try:
                 self.process.wait(scaled(timeout))
@@ -273,6 +289,7 @@ class App:
     def kill(self):
         """SIGKILL, as a crash or a power cut would end it; returns the exit status."""
         self._note_helpers()
+        self.signalled_at = time.time()
         self.process.kill()
         status = self.process.wait()
         self._wait_helpers_gone()
