@@ -543,16 +543,15 @@ std::string serialize_ipv4(Ipv4Address address) {
   // 1. Let output be the empty string.
   std::string output;
   // 2. Let n be the value of address.
-  std::uint32_t n = address.value;
-  // 3. For each i in the range 1 to 4, inclusive:
-  for (int i = 1; i <= 4; ++i) {
-    // 1. Prepend n % 256, serialized, to output.
-    output.insert(0, std::to_string(n % 256));
-    // 2. If i is not 4, then prepend U+002E (.) to output.
-    if (i != 4)
-      output.insert(0, ".");
-    // 3. Set n to floor(n / 256).
-    n /= 256;
+  const std::uint32_t n = address.value;
+  // 3. For each i in the range 1 to 4, inclusive: prepend n % 256, serialized, to output, with
+  //    U+002E (.) between the parts; then set n to floor(n / 256). Written front to back: the
+  //    most significant byte first. (Prepending with insert(0, ...) makes g++ 12 at -O3 warn of
+  //    an overlapping memcpy that cannot happen.)
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    if (shift != 24)
+      output += '.';
+    output += std::to_string((n >> shift) % 256);
   }
   // 4. Return output.
   return output;
@@ -626,7 +625,12 @@ std::string serialize_host(const Host& host) {
         } else if constexpr (std::is_same_v<T, Ipv6Address>) {
           // 2. Otherwise, if host is an IPv6 address, return U+005B ([), followed by the result of
           //    running the IPv6 serializer on host, followed by U+005D (]).
-          return "[" + serialize_ipv6(value) + "]";
+          //    Appended, not prepended: g++ 12 at -O3 warns of an overlapping memcpy in
+          //    "[" + text.
+          std::string bracketed = "[";
+          bracketed += serialize_ipv6(value);
+          bracketed += ']';
+          return bracketed;
         } else {
           // 3. Otherwise, host is a domain, opaque host, or empty host, return host.
           return value;

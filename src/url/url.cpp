@@ -73,8 +73,10 @@ std::string Url::serialize(ExcludeFragment exclude_fragment) const {
     output += serialize_host(*m_host);
     // 4. If url's port is non-null, append U+003A (:) followed by url's port, serialized, to
     //    output.
-    if (m_port)
-      output += ":" + std::to_string(*m_port);
+    if (m_port) {
+      output += ':';
+      output += std::to_string(*m_port);
+    }
   }
   // 3. If url's host is null, url does not have an opaque path, url's path's size is greater than
   //    1, and url's path[0] is the empty string, then append U+002F (/) followed by U+002E (.) to
@@ -127,8 +129,10 @@ std::string Url::origin() const {
     // "ftp", "http", "https", "ws", "wss"
     // Return the tuple origin (url's scheme, url's host, url's port, null).
     std::string output = m_scheme + "://" + serialize_host(*m_host);
-    if (m_port)
-      output += ":" + std::to_string(*m_port);
+    if (m_port) {
+      output += ':';
+      output += std::to_string(*m_port);
+    }
     return output;
   }
   // "file": Unfortunate as it is, this is left as an exercise to the reader. When in doubt,

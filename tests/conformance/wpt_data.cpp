@@ -11,9 +11,9 @@ JsonValue read_wpt_url_file(std::string_view file_name) {
 
 std::string vector_test_name(std::size_t index, std::string_view input) {
   constexpr std::size_t kMaxInputChars = 48;
-  std::string name = std::to_string(index);
-  while (name.size() < 4)
-    name.insert(0, "0");
+  const std::string number = std::to_string(index);
+  std::string name(number.size() < 4 ? 4 - number.size() : 0, '0');
+  name += number;
   name += '_';
   for (const char c : input.substr(0, kMaxInputChars)) {
     const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
