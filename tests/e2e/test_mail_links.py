@@ -11,7 +11,6 @@ import os
 import re
 import signal
 import subprocess
-import time
 import urllib.parse
 
 import pytest
@@ -19,27 +18,13 @@ from Xlib import X
 
 from zelto_e2e import gdbus
 from zelto_e2e.app import APP_ID, App, Profile, binary_path, desktop_entry_path
+from zelto_e2e.mail import HandOver, address_with, go_to, mail_page_path, wait_mail_calls
 from zelto_e2e.waiting import scaled, wait_for
-
-# A second process only hands its links over: it is done in a fraction of a
-# second (most of it loading the shared libraries it is linked with).
-HAND_OVER_SECONDS = 5.0
 
 LAUNCH_LINK = "mailto:ann@example.com?subject=Hello%20from%20the%20launcher&body=a+b%3Dc~%7E"
 # Arrives in the same launch before LAUNCH_LINK: the slot keeps only the last.
 EARLIER_LAUNCH_LINK = "mailto:replaced@example.com?subject=never%20delivered"
 LAUNCH_WEB_URL = "https://other.example/from-the-launch?mailto=web"
-
-
-def form_urlencoded(text):
-    """application/x-www-form-urlencoded byte serializer (URL Standard)."""
-    kept = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789*-._"
-    return "".join(chr(b) if b in kept else "+" if b == 0x20 else "%%%02X" % b for b in text.encode("utf-8"))
-
-
-def address_with(standin, link):
-    """The service address carrying the link as its one "mailto" pair."""
-    return standin.address + "?mailto=" + form_urlencoded(link)
 
 
 def query_pairs(request):
@@ -52,63 +37,11 @@ def service_page_requests(app, standin):
     return [r for r in app.requests() if r["host"] == standin.host and r["path"] == "/"]
 
 
-def mail_page_path(handler, link=None):
-    query = {"zeltoMailto": "report"} if handler else {}
-    if link is not None:
-        query["link"] = link
-    return "/mail/" + ("?" + urllib.parse.urlencode(query) if query else "")
-
-
-def go_to(standin, page, path):
-    """Navigates `page` to `path` on the service host; returns the new page."""
-    mark = standin.reports.mark()
-    href = standin.origin + path
-    # Not page.run: the page is gone before it could report a result.
-    standin.queue_script(page.id, "location.assign(%r);" % path)
-    return standin.wait_page(since=mark, href=href, what="the page %s" % href)
-
-
-class HandOver:
-    """A second zelto process, run to its end; by default with the environment of a running one."""
-
-    def __init__(self, app, args, trace=None, env=None):
-        command = [app.binary, *args]
-        if trace is not None:
-            # -f: helper processes and threads too; what it opens windows and web engines with.
-            command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=execve,connect", "--", *command]
-        start = time.monotonic()
-        done = subprocess.run(command, env=env or app.env, cwd=app.profile.home, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=scaled(60))
-        self.seconds = time.monotonic() - start
-        self.status = done.returncode
-        self.stderr = done.stderr.decode("utf-8", "replace")
-        self.trace = trace
-
-    def check_ended_quickly(self, status=0):
-        assert self.status == status, self.stderr
-        assert self.seconds < scaled(HAND_OVER_SECONDS), "the hand-over took %.1fs" % self.seconds
-
-    def traced_calls(self):
-        with open(self.trace, encoding="utf-8", errors="replace") as f:
-            return f.read().splitlines()
-
-
 def session_bus_socket():
     address = os.environ["DBUS_SESSION_BUS_ADDRESS"]
     found = re.search(r"(?:^|[;,:])path=([^,;]+)", address)
     assert found, "the sandbox's bus address names no socket path: %s" % address
     return found.group(1)
-
-
-def wait_mail_calls(standin, page, count, since):
-    """The first `count` window.zeltoMailto calls that `page` reported after `since`."""
-
-    def enough():
-        calls = page.reports(since, type="mailto")
-        return calls[:count] if len(calls) >= count else None
-
-    return wait_for(enough, 15, what="%d window.zeltoMailto call(s) in %s" % (count, page.href),
-                    describe=lambda: standin.reports.describe(since))
 
 
 # -- one run: launched with a link, then links handed over while it runs --------
