@@ -252,21 +252,33 @@ openbox_ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# sway refuses to run as root: it runs as nobody, in a runtime folder of its own, and its Wayland
+# socket is linked into the one the applications use (root reaches any socket).
 start_sway() {
-  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway --config "$here/sway.conf" >"$run/logs/sway.log" 2>&1 &
+  local sway_runtime=$run/sway-runtime
+  mkdir -p "$sway_runtime"
+  chmod o+x "$run" # the way there for nobody
+  cp "$here/sway.conf" "$sway_runtime/config"
+  chown -R nobody:nogroup "$sway_runtime"
+  chmod 0700 "$sway_runtime"
+  env HOME="$sway_runtime" XDG_RUNTIME_DIR="$sway_runtime" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    sway --config "$sway_runtime/config" >"$run/logs/sway.log" 2>&1 &
   pids+=($!)
   sway_pid=$!
+  sway_folder=$sway_runtime
   wait_until "sway" sway_ready
 }
 
 # sway names its IPC socket after its PID; it answers there once its Wayland socket listens.
 sway_ready() {
   alive "$sway_pid" || die "sway exited during start-up (see $run/logs/sway.log)"
-  local socket=$XDG_RUNTIME_DIR/sway-ipc.$(id -u).$sway_pid.sock display
+  local socket=$sway_folder/sway-ipc.$(id -u nobody).$sway_pid.sock display
   [[ -S $socket ]] && SWAYSOCK=$socket swaymsg -t get_version >/dev/null 2>&1 || return 1
-  for display in "$XDG_RUNTIME_DIR"/wayland-*; do
+  for display in "$sway_folder"/wayland-*; do
     [[ -S $display ]] || continue
+    ln -s "$display" "$XDG_RUNTIME_DIR/${display##*/}"
     export SWAYSOCK=$socket WAYLAND_DISPLAY=${display##*/}
     return 0
   done
