@@ -378,10 +378,17 @@ def test_hand_over_calls_the_application_interface_and_reports_a_refusal(fake_in
     refused.check_ended_quickly(status=101)
     assert refused.stderr.startswith("Zelto не запустилась: "), refused.stderr
     assert "not taking links now" in refused.stderr
+    # A launcher that gives only an activation token (sway's exec does): GTK 4.8 on Wayland reads
+    # the token only as the startup id, so it goes under both keys.
+    token_only = App(standin, profile=Profile.sandbox(), env={"XDG_ACTIVATION_TOKEN": "token-only"},
+                     unset=("DESKTOP_STARTUP_ID",))
+    HandOver(token_only, []).check_ended_quickly()
 
     assert fake_instance() == [
         {"interface": "org.freedesktop.Application", "method": "Activate", "signature": "(a{sv})",
          "args": [platform]},
         {"interface": "org.freedesktop.Application", "method": "Open", "signature": "(asa{sv})",
          "args": [links, platform]},
+        {"interface": "org.freedesktop.Application", "method": "Activate", "signature": "(a{sv})",
+         "args": [{"activation-token": "token-only", "desktop-startup-id": "token-only"}]},
     ]
