@@ -7,8 +7,8 @@
 #include "shell/download_response.h"
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/page_shortcuts.h"
-#include "shell/gtk/window_icon.h"
 #include "shell/gtk/response_header.h"
+#include "shell/gtk/window_icon.h"
 #include "shell/gtk/window_placement.h"
 
 namespace zelto::shell::gtk {
