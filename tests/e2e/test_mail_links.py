@@ -11,7 +11,6 @@ import os
 import re
 import signal
 import subprocess
-import time
 import urllib.parse
 
 import pytest
@@ -19,12 +18,8 @@ from Xlib import X
 
 from zelto_e2e import gdbus
 from zelto_e2e.app import APP_ID, App, Profile, binary_path, desktop_entry_path
-from zelto_e2e.mail import address_with, go_to, mail_page_path, wait_mail_calls
+from zelto_e2e.mail import HandOver, address_with, go_to, mail_page_path, wait_mail_calls
 from zelto_e2e.waiting import scaled, wait_for
-
-# A second process only hands its links over: it is done in a fraction of a
-# second (most of it loading the shared libraries it is linked with).
-HAND_OVER_SECONDS = 5.0
 
 LAUNCH_LINK = "mailto:ann@example.com?subject=Hello%20from%20the%20launcher&body=a+b%3Dc~%7E"
 # Arrives in the same launch before LAUNCH_LINK: the slot keeps only the last.
@@ -40,31 +35,6 @@ def query_pairs(request):
 def service_page_requests(app, standin):
     """Requests of this run for the service's start page (any query)."""
     return [r for r in app.requests() if r["host"] == standin.host and r["path"] == "/"]
-
-
-class HandOver:
-    """A second zelto process, run to its end; by default with the environment of a running one."""
-
-    def __init__(self, app, args, trace=None, env=None):
-        command = [app.binary, *args]
-        if trace is not None:
-            # -f: helper processes and threads too; what it opens windows and web engines with.
-            command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=execve,connect", "--", *command]
-        start = time.monotonic()
-        done = subprocess.run(command, env=env or app.env, cwd=app.profile.home, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=scaled(60))
-        self.seconds = time.monotonic() - start
-        self.status = done.returncode
-        self.stderr = done.stderr.decode("utf-8", "replace")
-        self.trace = trace
-
-    def check_ended_quickly(self, status=0):
-        assert self.status == status, self.stderr
-        assert self.seconds < scaled(HAND_OVER_SECONDS), "the hand-over took %.1fs" % self.seconds
-
-    def traced_calls(self):
-        with open(self.trace, encoding="utf-8", errors="replace") as f:
-            return f.read().splitlines()
 
 
 def session_bus_socket():
@@ -408,10 +378,17 @@ def test_hand_over_calls_the_application_interface_and_reports_a_refusal(fake_in
     refused.check_ended_quickly(status=101)
     assert refused.stderr.startswith("Zelto не запустилась: "), refused.stderr
     assert "not taking links now" in refused.stderr
+    # A launcher that gives only an activation token (sway's exec does): GTK 4.8 on Wayland reads
+    # the token only as the startup id, so it goes under both keys.
+    token_only = App(standin, profile=Profile.sandbox(), env={"XDG_ACTIVATION_TOKEN": "token-only"},
+                     unset=("DESKTOP_STARTUP_ID",))
+    HandOver(token_only, []).check_ended_quickly()
 
     assert fake_instance() == [
         {"interface": "org.freedesktop.Application", "method": "Activate", "signature": "(a{sv})",
          "args": [platform]},
         {"interface": "org.freedesktop.Application", "method": "Open", "signature": "(asa{sv})",
          "args": [links, platform]},
+        {"interface": "org.freedesktop.Application", "method": "Activate", "signature": "(a{sv})",
+         "args": [{"activation-token": "token-only", "desktop-startup-id": "token-only"}]},
     ]

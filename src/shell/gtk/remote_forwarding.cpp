@@ -25,14 +25,18 @@ std::string working_folder() {
 }
 
 // a{sv}: the tokens that let the running instance raise its window despite focus-stealing
-// prevention. The launcher gave them to this process, not to the running one; GtkApplication reads
-// both keys.
+// prevention. The launcher gave them to this process, not to the running one. GTK 4.8 on Wayland
+// takes the activation token from "desktop-startup-id" only; GLib's launchers set both variables
+// to the same token, and a launcher that sets only XDG_ACTIVATION_TOKEN (sway's exec, for one) is
+// treated as if it had done the same.
 void write_platform_data(dbus::Writer& body) {
   const auto entries = body.begin_array(8);
+  const char* activation_token = std::getenv("XDG_ACTIVATION_TOKEN");
+  const char* startup_id = std::getenv("DESKTOP_STARTUP_ID");
   const std::pair<const char*, const char*> tokens[] = {
-      {"XDG_ACTIVATION_TOKEN", "activation-token"}, {"DESKTOP_STARTUP_ID", "desktop-startup-id"}};
-  for (const auto& [variable, key] : tokens) {
-    const char* value = std::getenv(variable);
+      {"activation-token", activation_token},
+      {"desktop-startup-id", startup_id != nullptr ? startup_id : activation_token}};
+  for (const auto& [key, value] : tokens) {
     // A token that is not UTF-8 cannot be a real one, and the bus would refuse the whole call.
     if (value == nullptr || url::utf8_decode_without_bom(value) != value)
       continue;

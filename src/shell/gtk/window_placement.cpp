@@ -9,16 +9,31 @@
 namespace zelto::shell::gtk {
 namespace {
 
-void centre_on_monitor(GtkWindow* window) {
-  GtkNative* native = GTK_NATIVE(window);
-  GdkSurface* surface = gtk_native_get_surface(native);
+// The monitor the user made the main one; the first in the display's list only when the X server
+// names none. The list's order is the server's, which says nothing about which one is the main.
+GObjectPtr<GdkMonitor> primary_monitor(GdkDisplay* display) {
+  if (GdkMonitor* primary = gdk_x11_display_get_primary_monitor(display))
+    return retain(primary);
+  GListModel* monitors = gdk_display_get_monitors(display);
+  if (g_list_model_get_n_items(monitors) == 0)
+    return {};
+  return adopt(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+}
+
+void centre_on_primary_monitor(GtkWindow* window) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  // Wayland: the compositor places every window.
   if (surface == nullptr || !GDK_IS_X11_SURFACE(surface))
     return;
   GdkDisplay* display = gdk_surface_get_display(surface);
-  GListModel* monitors = gdk_display_get_monitors(display);
-  if (g_list_model_get_n_items(monitors) == 0)
+  // A window manager that does full placement puts a new window where its user wants it (openbox,
+  // by default, in the middle of the primary monitor) and would ignore this position anyway.
+  if (gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(display),
+                                          "_NET_WM_FULL_PLACEMENT"))
     return;
-  auto monitor = adopt(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+  auto monitor = primary_monitor(display);
+  if (!monitor)
+    return;
   GdkRectangle area{};
   gdk_monitor_get_geometry(monitor.get(), &area);
 
@@ -36,7 +51,7 @@ void centre_on_monitor(GtkWindow* window) {
 
 void centre_when_realized(GtkWindow* window) {
   g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
-                     centre_on_monitor(GTK_WINDOW(widget));
+                     centre_on_primary_monitor(GTK_WINDOW(widget));
                    }),
                    nullptr);
 }

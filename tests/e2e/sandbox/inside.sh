@@ -203,15 +203,96 @@ for h in "${foreign_hosts[@]}"; do foreign_args+=(--foreign-host "$h"); done
 pids+=($!)
 wait_until "the stand-in service" ready_or_dead "$!" "$run/logs/standin.ready" "the stand-in service"
 
-# --- X display -----------------------------------------------------------------
+# --- desktop -------------------------------------------------------------------
+#
+# bare:    Xvfb, one 1920x1080 screen, no window manager: what most tests need, and the quickest.
+# wm:      an X server with two monitors side by side, the primary the second one (1600x900 at
+#          0,0; the primary 1920x1080 at 1600,0), and openbox managing the windows. Xvfb has a
+#          single RandR output and GTK counts only monitors that have one, so this is Xorg with
+#          its dummy video driver, whose outputs RandR can switch on.
+# wayland: sway on its headless back end with the pixman renderer; no X server at all.
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
-  3>"$run/logs/display" >"$run/logs/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "Xvfb" ready_or_dead "$!" "$run/logs/display" "Xvfb"
-DISPLAY=:$(tr -d '[:space:]' <"$run/logs/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
+desktop=${ZELTO_E2E_DESKTOP:-bare}
+export ZELTO_E2E_DESKTOP=$desktop
+unset DISPLAY WAYLAND_DISPLAY
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+    3>"$run/logs/display" >"$run/logs/xvfb.log" 2>&1 &
+  pids+=($!)
+  wait_until "Xvfb" ready_or_dead "$!" "$run/logs/display" "Xvfb"
+  DISPLAY=:$(tr -d '[:space:]' <"$run/logs/display")
+  export DISPLAY
+}
+
+start_xorg_with_two_monitors() {
+  mkdir -p "$run/etc/xorg.conf.d"
+  Xorg -displayfd 3 -config "$here/xorg-two-monitors.conf" -configdir "$run/etc/xorg.conf.d" \
+    -nolisten tcp -noreset \
+    -novtswitch -sharevts -logfile "$run/logs/xorg.log" \
+    3>"$run/logs/display" >"$run/logs/xorg.out" 2>&1 &
+  pids+=($!)
+  wait_until "Xorg" ready_or_dead "$!" "$run/logs/display" "Xorg"
+  DISPLAY=:$(tr -d '[:space:]' <"$run/logs/display")
+  export DISPLAY
+  xrandr --addmode DUMMY1 1920x1080 >>"$run/logs/xorg.out" 2>&1 &&
+    xrandr --output DUMMY0 --mode 1600x900 --pos 0x0 \
+    --output DUMMY1 --mode 1920x1080 --pos 1600x0 --primary >>"$run/logs/xorg.out" 2>&1 ||
+    die "xrandr could not set up the two monitors (see $run/logs/xorg.out)"
+}
+
+start_openbox() {
+  openbox --config-file "$here/openbox.xml" >"$run/logs/openbox.log" 2>&1 &
+  pids+=($!)
+  openbox_pid=$!
+  wait_until "openbox" openbox_ready
+}
+
+# A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root window.
+openbox_ready() {
+  alive "$openbox_pid" || die "openbox exited during start-up (see $run/logs/openbox.log)"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# sway refuses to run as root: it runs as nobody, in a runtime folder of its own, and its Wayland
+# socket is linked into the one the applications use (root reaches any socket).
+start_sway() {
+  local sway_runtime=$run/sway-runtime
+  mkdir -p "$sway_runtime"
+  chmod o+x "$run" # the way there for nobody
+  cp "$here/sway.conf" "$sway_runtime/config"
+  chown -R nobody:nogroup "$sway_runtime"
+  chmod 0700 "$sway_runtime"
+  env HOME="$sway_runtime" XDG_RUNTIME_DIR="$sway_runtime" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    sway --config "$sway_runtime/config" >"$run/logs/sway.log" 2>&1 &
+  pids+=($!)
+  sway_pid=$!
+  sway_folder=$sway_runtime
+  wait_until "sway" sway_ready
+}
+
+# sway names its IPC socket after its PID; it answers there once its Wayland socket listens.
+sway_ready() {
+  alive "$sway_pid" || die "sway exited during start-up (see $run/logs/sway.log)"
+  local socket=$sway_folder/sway-ipc.$(id -u nobody).$sway_pid.sock display
+  [[ -S $socket ]] && SWAYSOCK=$socket swaymsg -t get_version >/dev/null 2>&1 || return 1
+  for display in "$sway_folder"/wayland-*; do
+    [[ -S $display ]] || continue
+    ln -s "$display" "$XDG_RUNTIME_DIR/${display##*/}"
+    export SWAYSOCK=$socket WAYLAND_DISPLAY=${display##*/}
+    return 0
+  done
+  return 1
+}
+
+case $desktop in
+  bare) start_xvfb ;;
+  wm) start_xorg_with_two_monitors && start_openbox ;;
+  wayland) start_sway ;;
+  *) die "unknown ZELTO_E2E_DESKTOP '$desktop' (bare, wm or wayland)" ;;
+esac
 
 # --- session bus -----------------------------------------------------------------
 
@@ -229,7 +310,7 @@ wait_until "the FileManager1 recorder" ready_or_dead "$!" "$run/logs/filemanager
 
 # --- the command ---------------------------------------------------------------
 
-env | grep -E '^(DISPLAY|DBUS_SESSION_BUS_ADDRESS|HOME|XDG_[A-Z_]+|TMPDIR|ZELTO_E2E_[A-Z_]+)=' | sort >"$run/environment"
+env | grep -E '^(DISPLAY|WAYLAND_DISPLAY|SWAYSOCK|DBUS_SESSION_BUS_ADDRESS|HOME|XDG_[A-Z_]+|TMPDIR|ZELTO_E2E_[A-Z_]+)=' | sort >"$run/environment"
 set +e
 "$@"
 status=$?

@@ -1,9 +1,12 @@
 """The X display of the sandbox: finding the application's window, reading
 and changing it, and input through XTEST (xdotool).
 
-There is no window manager on the sandbox's Xvfb: top-level windows are
+On the bare desktop there is no window manager: top-level windows are
 children of the root window, and what a window manager would do (closing
-through WM_DELETE_WINDOW, resizing) is done here directly.
+through WM_DELETE_WINDOW, resizing) is done here directly. On the "wm"
+desktop openbox manages them: each sits in a frame of its own, and the
+window manager's view (_NET_CLIENT_LIST, _NET_ACTIVE_WINDOW, WM_STATE,
+_NET_WM_STATE) is what a user sees.
 """
 
 import subprocess
@@ -28,8 +31,34 @@ class Screen:
         geometry = self.root.get_geometry()
         return geometry.width, geometry.height
 
+    def _root_windows(self, name):
+        prop = self.root.get_full_property(self.atom(name), Xatom.WINDOW)
+        return None if prop is None else [int(w) for w in prop.value]
+
+    def has_window_manager(self):
+        return self._root_windows("_NET_SUPPORTING_WM_CHECK") is not None
+
     def toplevels(self):
+        """Application windows: the window manager's clients, or the root's children without one."""
+        managed = self._root_windows("_NET_CLIENT_LIST")
+        if managed is not None:
+            return [Window(self, self.display.create_resource_object("window", w)) for w in managed]
         return [Window(self, w) for w in self.root.query_tree().children]
+
+    def active_window(self):
+        """_NET_ACTIVE_WINDOW: the window that the window manager gave the focus (None: none)."""
+        active = self._root_windows("_NET_ACTIVE_WINDOW")
+        return active[0] if active and active[0] else None
+
+    def stacking(self):
+        """The window manager's clients, bottom to top (_NET_CLIENT_LIST_STACKING)."""
+        return self._root_windows("_NET_CLIENT_LIST_STACKING") or []
+
+    def monitors(self):
+        """RandR monitors: a list of dicts with x, y, width, height and primary."""
+        reply = self.root.xrandr_get_monitors()
+        return [{"x": m["x"], "y": m["y"], "width": m["width_in_pixels"], "height": m["height_in_pixels"],
+                 "primary": bool(m["primary"])} for m in reply.monitors]
 
     def windows_of(self, pid):
         """Mapped top-level windows whose _NET_WM_PID is pid."""
@@ -95,6 +124,35 @@ class Window:
             )
         except Exception as e:
             return "0x%x (%s)" % (self.id, e)
+
+    def frame_geometry(self):
+        """(x, y, width, height) of what surrounds the window on the screen: the window manager's
+        frame (title bar and borders), or the window itself without one."""
+        node = self.x
+        while True:
+            tree = node.query_tree()
+            if tree.parent == self.screen.root or tree.parent == 0:
+                break
+            node = tree.parent
+        g = node.get_geometry()
+        return (g.x, g.y, g.width + 2 * g.border_width, g.height + 2 * g.border_width)
+
+    def wm_state(self):
+        """ICCCM WM_STATE as the window manager set it: "normal", "iconic", "withdrawn" or None."""
+        value = self._property("WM_STATE")
+        if value is None or not len(value):
+            return None
+        return {0: "withdrawn", 1: "normal", 3: "iconic"}.get(int(value[0]), str(value[0]))
+
+    def net_wm_state(self):
+        """_NET_WM_STATE as atom names without the prefix: {"HIDDEN", "FULLSCREEN", ...}."""
+        value = self._property("_NET_WM_STATE", Xatom.ATOM)
+        names = [self.screen.display.get_atom_name(a) for a in (value if value is not None else [])]
+        return {n[len("_NET_WM_STATE_"):] for n in names if n.startswith("_NET_WM_STATE_")}
+
+    def activate(self):
+        """What a task bar does when its entry is clicked: _NET_ACTIVE_WINDOW as a pager."""
+        xdotool("windowactivate", "--sync", str(self.id))
 
     def normal_hints(self):
         """WM_NORMAL_HINTS (min_width, min_height, max_width, ...)."""
