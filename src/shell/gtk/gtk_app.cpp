@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/launch_arguments.h"
 #include "shell/app.h"
 #include "shell/default_menu.h"
 #include "shell/gtk/callback_guard.h"
@@ -20,7 +21,6 @@
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
-#include "shell/gtk/launch_arguments.h"
 #include "shell/gtk/shell_module.h"
 #include "shell/window_builder.h"
 
@@ -109,7 +109,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
 
   [[noreturn]] void run(RunEventHandler handler) override {
     m_handler = std::move(handler);
-    std::vector<std::string> arguments = launch_arguments();
+    std::vector<std::string> arguments = launch::launch_arguments();
     std::vector<char*> argv;
     for (auto& argument : arguments)
       argv.push_back(argument.data());

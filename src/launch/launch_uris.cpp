@@ -1,4 +1,4 @@
-#include "shell/gtk/launch_uris.h"
+#include "launch/launch_uris.h"
 
 #include <cstddef>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "url/percent_encoding.h"
 #include "url/utf8.h"
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 namespace {
 
 bool is_ascii_letter(char c) {
@@ -82,4 +82,4 @@ std::string uri_for_launch_argument(std::string_view argument, std::string_view 
   return file_uri(std::string(working_folder) + "/" + std::string(argument));
 }
 
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

@@ -1,6 +1,6 @@
 // The hand-over against a real dbus-daemon and a running instance made with GDBus, and against
 // sockets that only pretend to be a bus.
-#include "shell/gtk/session_bus.h"
+#include "launch/session_bus.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/gtk/remote_forwarding.h"
+#include "launch/remote_forwarding.h"
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 namespace {
 
 using std::chrono::milliseconds;
@@ -447,4 +447,4 @@ TEST(SessionBus, ASocketThatIsNoBusEndsTheCallWithoutHanging) {
 }
 
 }  // namespace
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/gtk/dbus_wire.h"
+#include "launch/dbus_wire.h"
 
-namespace zelto::shell::gtk::dbus {
+namespace zelto::launch::dbus {
 
 // The session bus's address as the environment names it, else the per-user socket
 // $XDG_RUNTIME_DIR/bus when that exists; empty when there is neither.
@@ -51,4 +51,4 @@ struct CallOutcome {
 CallOutcome call_method(std::string_view bus_address, MethodCall call,
                         std::chrono::milliseconds timeout);
 
-}  // namespace zelto::shell::gtk::dbus
+}  // namespace zelto::launch::dbus

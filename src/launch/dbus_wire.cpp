@@ -1,6 +1,6 @@
-#include "shell/gtk/dbus_wire.h"
+#include "launch/dbus_wire.h"
 
-namespace zelto::shell::gtk::dbus {
+namespace zelto::launch::dbus {
 namespace {
 
 // Fixed part of every header: endianness, type, flags, version, body length, serial, and the
@@ -392,4 +392,4 @@ std::optional<std::string> first_string_argument(const Message& message) {
   return std::move(*text);
 }
 
-}  // namespace zelto::shell::gtk::dbus
+}  // namespace zelto::launch::dbus

@@ -11,7 +11,11 @@
 
 #include "shell/result.h"
 
-namespace zelto::shell::gtk::dbus {
+namespace zelto::launch::dbus {
+
+using shell::Error;
+using shell::fail;
+using shell::Result;
 
 // Marshals values in little-endian order. Offsets, and so alignment, count from the first byte
 // written, which must itself sit at an 8-aligned offset of the message (a body does).
@@ -86,4 +90,4 @@ Result<Message> decode_message(std::string_view bytes);
 // The body's first argument when it is a string: what an error reply says.
 std::optional<std::string> first_string_argument(const Message& message);
 
-}  // namespace zelto::shell::gtk::dbus
+}  // namespace zelto::launch::dbus

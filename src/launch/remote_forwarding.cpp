@@ -1,4 +1,4 @@
-#include "shell/gtk/remote_forwarding.h"
+#include "launch/remote_forwarding.h"
 
 #include <unistd.h>
 
@@ -7,14 +7,16 @@
 #include <memory>
 #include <utility>
 
-#include "shell/gtk/dbus_wire.h"
-#include "shell/gtk/launch_arguments.h"
-#include "shell/gtk/launch_uris.h"
-#include "shell/gtk/session_bus.h"
+#include "launch/dbus_wire.h"
+#include "launch/launch_arguments.h"
+#include "launch/launch_uris.h"
+#include "launch/session_bus.h"
 #include "url/utf8.h"
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 namespace {
+
+using shell::fail;
 
 // Long enough for a busy main loop in the running instance, short of D-Bus's own 25 s.
 constexpr std::chrono::milliseconds kHandOverTimeout{10000};
@@ -59,7 +61,7 @@ bool nobody_owns_the_name(const dbus::CallOutcome& outcome) {
 
 }  // namespace
 
-Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
+shell::Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
                                                const std::vector<std::string>& arguments) {
   const std::string address = dbus::session_bus_address();
   // A bus reached by a transport other than a Unix socket is left to the toolkit's own
@@ -103,4 +105,4 @@ Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
   return fail("the running instance did not take the launch: " + outcome.message);
 }
 
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

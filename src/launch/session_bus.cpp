@@ -1,4 +1,4 @@
-#include "shell/gtk/session_bus.h"
+#include "launch/session_bus.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,10 +14,10 @@
 #include <optional>
 #include <utility>
 
-#include "shell/gtk/file_descriptor.h"
+#include "launch/file_descriptor.h"
 #include "url/percent_encoding.h"
 
-namespace zelto::shell::gtk::dbus {
+namespace zelto::launch::dbus {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -314,4 +314,4 @@ CallOutcome call_method(std::string_view bus_address, MethodCall call,
   return outcome(Status::no_bus, "cannot connect to the session bus");
 }
 
-}  // namespace zelto::shell::gtk::dbus
+}  // namespace zelto::launch::dbus

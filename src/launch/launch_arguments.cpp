@@ -1,13 +1,13 @@
-#include "shell/gtk/launch_arguments.h"
+#include "launch/launch_arguments.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "shell/gtk/file_descriptor.h"
+#include "launch/file_descriptor.h"
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 namespace {
 
 // The whole file, read with plain system calls: a C++ file stream would first build the locale
@@ -59,4 +59,4 @@ std::string object_path_for(std::string_view application_id) {
   return path;
 }
 
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

@@ -8,7 +8,7 @@
 
 #include "shell/result.h"
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 
 enum class HandOver {
   // The running instance took the arguments: this process has nothing left to do.
@@ -22,7 +22,7 @@ enum class HandOver {
 // Calls org.freedesktop.Application.Open with the arguments as URIs (Activate when there are none)
 // on the instance that owns `application_id`, and waits for its answer. An error means an instance
 // exists but did not take them.
-Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
+shell::Result<HandOver> hand_over_to_running_instance(std::string_view application_id,
                                                const std::vector<std::string>& arguments);
 
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

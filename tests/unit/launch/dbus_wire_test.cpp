@@ -1,6 +1,6 @@
 // The hand-written wire format, checked against GDBus: what we write must read back there
 // field for field, and what GDBus writes, in either byte order, must read here.
-#include "shell/gtk/dbus_wire.h"
+#include "launch/dbus_wire.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace zelto::shell::gtk::dbus {
+namespace zelto::launch::dbus {
 namespace {
 
 struct GObjectUnref {
@@ -323,4 +323,4 @@ TEST(DbusWire, TheSizeIsKnownOnlyOnceTheFixedHeaderHasArrived) {
 }
 
 }  // namespace
-}  // namespace zelto::shell::gtk::dbus
+}  // namespace zelto::launch::dbus
