@@ -9,7 +9,7 @@ packages=(
   # build
   build-essential cmake pkg-config clang-format
   libicu-dev libpng-dev libgtest-dev libgmock-dev
-  libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin
+  libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin libdbus-1-dev
   # packaging checks
   desktop-file-utils
   # the hermetic end-to-end sandbox and the demo

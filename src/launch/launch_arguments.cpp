@@ -51,12 +51,4 @@ std::vector<std::string> launch_arguments() {
   return entries_of("/proc/self/cmdline");
 }
 
-std::string object_path_for(std::string_view application_id) {
-  std::string path = "/";
-  for (char c : application_id) {
-    path += c == '.' ? '/' : c == '-' ? '_' : c;
-  }
-  return path;
-}
-
 }  // namespace zelto::launch

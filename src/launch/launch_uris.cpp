@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "url/percent_encoding.h"
 #include "url/utf8.h"
 
 namespace zelto::launch {
@@ -62,12 +61,17 @@ bool is_path_safe(char c) {
 }
 
 std::string file_uri(std::string_view absolute_path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (const char c : normalised_absolute_path(absolute_path)) {
-    if (is_path_safe(c))
+    if (is_path_safe(c)) {
       uri += c;
-    else
-      url::percent_encode(static_cast<unsigned char>(c), uri);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    uri += '%';
+    uri += kHex[byte >> 4];
+    uri += kHex[byte & 0xf];
   }
   return uri;
 }

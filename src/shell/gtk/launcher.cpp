@@ -1,6 +1,6 @@
 // The platform's Builder::build, in the executable: hands a second launch over to the running
-// instance over a bare socket, and loads the GTK and WebKit module only to start the first instance
-// (shell_module.h).
+// instance over the session bus (launch/remote_forwarding.h), and loads the GTK and WebKit module
+// only to start the first instance (shell_module.h).
 #include <cstdlib>
 #include <memory>
 #include <string>
