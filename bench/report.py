@@ -157,11 +157,13 @@ def main(argv):
                 for _, runs in columns)))
         out.append("")
         if check:
-            engine = [l for l in check["libraries"] if any(n in l for n in ("webkit", "javascriptcore", "libgtk", "libX11", "libxcb", "libEGL", "libGL", "zelto-shell"))]
+            unwanted = ("libglib-2.0", "libgobject-2.0", "libgio-2.0", "webkit", "javascriptcore", "libgtk", "libX11",
+                        "libxcb", "libEGL", "libGL", "zelto-shell")
+            engine = [l for l in check["libraries"] if any(n in l for n in unwanted)]
             display = [c for c in check["connects"] if "X11-unix" in c or ":6000" in c]
             loaded = check["libraries"]
             listed = " (%s)" % ", ".join(loaded) if len(loaded) <= 12 else ""
-            out.append("Second process: %d libraries loaded%s; engine, toolkit or display libraries among them: %s; "
+            out.append("Second process: %d libraries loaded%s; GLib, engine, toolkit or display libraries among them: %s; "
                        "connections to the X server: %s.\n" % (len(loaded), listed, ", ".join(engine) or "none",
                                                              len(display) if check["connects"] else "not traced"))
     print("\n".join(out))

@@ -3,9 +3,11 @@
 # the stand-in inbox and runs bench/bench.py in the end-to-end sandbox, then
 # prints the tables (also written to OUT/report.md).
 # Usage: bash bench/run.sh [--out DIR] [bench.py options: --rounds N --handoffs N --only NAME]
-# Needs root (the sandbox). Default OUT: build/bench/<date-time>.
+# Needs root (the sandbox). Builds into and measures $ZELTO_BUILD_DIR (default build/).
+# Default OUT: BUILD/bench/<date-time>.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${ZELTO_BUILD_DIR:-$root/build}")
 
 out=""
 args=()
@@ -21,18 +23,18 @@ while [[ $# -gt 0 ]]; do
       ;;
   esac
 done
-out=${out:-$root/build/bench/$(date +%Y%m%d-%H%M%S)}
+out=${out:-$build/bench/$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 bash "$root/scripts/deps.sh"
 bash "$root/bench/deps.sh"
-bash "$root/scripts/build.sh"
+ZELTO_BUILD_DIR=$build bash "$root/scripts/build.sh"
 
 /usr/bin/python3 "$root/bench/inbox.py" "$out/site"
 # shellcheck disable=SC2046  # pkg-config's flags are words
 cc -O2 -o "$out/gio_open" "$root/bench/reference/gio_open.c" $(pkg-config --cflags --libs gio-2.0)
 ZELTO_E2E_SITE=$out/site "$root/tests/e2e/sandbox.sh" -- \
-  /usr/bin/python3 "$root/bench/bench.py" --out "$out" --zelto "$root/build/src/main/zelto" \
+  /usr/bin/python3 "$root/bench/bench.py" --out "$out" --zelto "$build/src/main/zelto" \
   --reference "$out/gio_open" "${args[@]}"
 /usr/bin/python3 "$root/bench/report.py" "$out/results.json" | tee "$out/report.md"

@@ -9,7 +9,7 @@ packages=(
   # build
   build-essential cmake pkg-config clang-format
   libpng-dev libgtest-dev libgmock-dev nlohmann-json3-dev
-  libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin
+  libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin libdbus-1-dev
   # packaging checks: the install, the metainfo, the Debian package and its mailto default
   desktop-file-utils appstream lintian xdg-utils
   # the hermetic end-to-end sandbox and the demo

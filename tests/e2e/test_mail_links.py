@@ -212,7 +212,10 @@ class TestRunningZelto:
         links = ["mailto:first@example.com?subject=1", "mailto:second@example.com?subject=2"]
         others = ["https://other.example/in-the-same-launch", "mailtox:third@example.com", "tel:+15550100"]
         HandOver(app, [others[0], links[0], others[1], links[1], others[2]]).check_ended_quickly()
-        assert [c["link"] for c in wait_mail_calls(standin, page, 2, mark)] == links
+        # Each report travels on a connection of its own, so the stand-in may get the second first:
+        # the page numbers its calls.
+        calls = sorted(wait_mail_calls(standin, page, 2, mark), key=lambda c: c["call"])
+        assert [(c["call"], c["link"]) for c in calls] == [(1, links[0]), (2, links[1])]
         assert page.run("return mailCalls") == links
         assert opened.since(opened_mark) == []
         assert standin.requests.since(requests_mark) == []

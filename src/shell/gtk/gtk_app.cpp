@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "launch/launch_arguments.h"
+#include "launch/launch_uris.h"
 #include "shell/app.h"
 #include "shell/default_menu.h"
 #include "shell/gtk/callback_guard.h"
@@ -22,8 +24,6 @@
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
-#include "shell/gtk/launch_arguments.h"
-#include "shell/gtk/launch_uris.h"
 #include "shell/gtk/shell_module.h"
 #include "shell/window_builder.h"
 
@@ -117,11 +117,11 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     // GApplication would read options from the arguments (--help, --gapplication-service, and an
     // error for any other): it gets the program name alone, and every argument becomes a URI here
     // exactly as a second launch hands it over.
-    std::vector<std::string> arguments = launch_arguments();
+    std::vector<std::string> arguments = launch::launch_arguments();
     std::error_code no_folder;
     const std::string working_folder = std::filesystem::current_path(no_folder).string();
     for (std::size_t i = 1; i < arguments.size(); ++i)
-      m_launch_uris.push_back(uri_for_launch_argument(arguments[i], working_folder));
+      m_launch_uris.push_back(launch::uri_for_launch_argument(arguments[i], working_folder));
     std::string program = arguments.empty() ? std::string("zelto") : arguments.front();
     char* argv[] = {program.data(), nullptr};
     const int status = g_application_run(G_APPLICATION(m_app.get()), 1, argv);

@@ -1,15 +1,15 @@
 // The platform's Builder::build, in the executable: hands a second launch over to the running
-// instance over a bare socket, and loads the GTK and WebKit module only to start the first instance
-// (shell_module.h).
+// instance over the session bus (launch/remote_forwarding.h), and loads the GTK and WebKit module
+// only to start the first instance (shell_module.h).
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "launch/launch_arguments.h"
+#include "launch/remote_forwarding.h"
 #include "shell/app.h"
-#include "shell/gtk/launch_arguments.h"
-#include "shell/gtk/remote_forwarding.h"
 #include "shell/gtk/shell_module.h"
 #include "shell/window_builder.h"
 
@@ -74,18 +74,18 @@ class ModuleApp final : public App {
 }  // namespace gtk
 
 Result<std::unique_ptr<App>> Builder::build(AppContext context) && {
-  std::vector<std::string> arguments = gtk::launch_arguments();
+  std::vector<std::string> arguments = launch::launch_arguments();
   if (!arguments.empty())
     arguments.erase(arguments.begin());
 
   // Handed over before anything graphical starts, so that a second launch stays cheap: no display
   // connection, no web engine, not even GLib.
-  auto handed = gtk::hand_over_to_running_instance(context.identifier, arguments);
+  auto handed = launch::hand_over_to_running_instance(context.identifier, arguments);
   if (!handed)
     return std::unexpected(handed.error());
-  if (*handed == gtk::HandOver::handed_over)
+  if (*handed == launch::HandOver::handed_over)
     return std::make_unique<gtk::HandedOverApp>(std::move(context));
-  if (*handed == gtk::HandOver::no_session_bus) {
+  if (*handed == launch::HandOver::no_session_bus) {
     // WebKit's sandbox proxies the session bus that the environment names, and aborts the whole
     // application when it cannot set that proxy up (a socket folder that no longer exists). Without
     // the variable it runs with no bus, as the application does. Done here, before GTK, WebKit or

@@ -1,7 +1,8 @@
 // The GTK and WebKit half of the shell is a loadable module of its own. The zelto executable links
-// nothing but the C and C++ runtimes besides the application: a second launch hands its links to
-// the running instance over a bare D-Bus socket and ends without the ~40 ms that loading the web
-// engine's and the toolkit's libraries costs, or the ~5 ms of GLib's, and never opens the display.
+// nothing but the C and C++ runtimes and libdbus-1 besides the application: a second launch hands
+// its links to the running instance over the session bus and ends without the ~40 ms that loading
+// the web engine's and the toolkit's libraries costs, or the ~5 ms of GLib's, and never opens the
+// display.
 // Only the process that becomes the first instance loads the module (launcher.cpp) and builds the
 // application with it.
 #pragma once

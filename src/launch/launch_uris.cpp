@@ -1,12 +1,11 @@
-#include "shell/gtk/launch_uris.h"
+#include "launch/launch_uris.h"
 
 #include <cstddef>
 #include <vector>
 
-#include "url/percent_encoding.h"
 #include "url/utf8.h"
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 namespace {
 
 bool is_ascii_letter(char c) {
@@ -62,12 +61,17 @@ bool is_path_safe(char c) {
 }
 
 std::string file_uri(std::string_view absolute_path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (const char c : normalised_absolute_path(absolute_path)) {
-    if (is_path_safe(c))
+    if (is_path_safe(c)) {
       uri += c;
-    else
-      url::percent_encode(static_cast<unsigned char>(c), uri);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    uri += '%';
+    uri += kHex[byte >> 4];
+    uri += kHex[byte & 0xf];
   }
   return uri;
 }
@@ -82,4 +86,4 @@ std::string uri_for_launch_argument(std::string_view argument, std::string_view 
   return file_uri(std::string(working_folder) + "/" + std::string(argument));
 }
 
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

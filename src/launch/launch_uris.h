@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 
 // A URI ("scheme:…") as written; anything else is a file path, made absolute against
 // `working_folder`, normalised and written as a file: URI. The bus carries UTF-8 only, so a URI's
@@ -15,4 +15,4 @@ namespace zelto::shell::gtk {
 // those GIO leaves as written as well.
 std::string uri_for_launch_argument(std::string_view argument, std::string_view working_folder);
 
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

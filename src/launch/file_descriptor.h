@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 
 class FileDescriptor {
  public:
@@ -27,4 +27,4 @@ class FileDescriptor {
   int m_fd;
 };
 
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

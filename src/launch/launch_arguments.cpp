@@ -1,13 +1,13 @@
-#include "shell/gtk/launch_arguments.h"
+#include "launch/launch_arguments.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "shell/gtk/file_descriptor.h"
+#include "launch/file_descriptor.h"
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 namespace {
 
 // The whole file, read with plain system calls: a C++ file stream would first build the locale
@@ -51,12 +51,4 @@ std::vector<std::string> launch_arguments() {
   return entries_of("/proc/self/cmdline");
 }
 
-std::string object_path_for(std::string_view application_id) {
-  std::string path = "/";
-  for (char c : application_id) {
-    path += c == '.' ? '/' : c == '-' ? '_' : c;
-  }
-  return path;
-}
-
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch

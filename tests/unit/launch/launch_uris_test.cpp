@@ -1,6 +1,6 @@
 // A second launch must hand over the same URIs that GIO makes of the arguments in a first
 // instance (g_file_new_for_commandline_arg), so GIO itself is the reference here.
-#include "shell/gtk/launch_uris.h"
+#include "launch/launch_uris.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace zelto::shell::gtk {
+namespace zelto::launch {
 namespace {
 
 std::string as_gio_makes_it(const std::string& argument, const char* folder) {
@@ -71,4 +71,4 @@ TEST(LaunchUris, AUriIsReadAsUtf8AsTheApplicationReadsUrlsSoTheBusTakesIt) {
 }
 
 }  // namespace
-}  // namespace zelto::shell::gtk
+}  // namespace zelto::launch
