@@ -78,6 +78,8 @@ def test_dependencies_cover_what_the_module_links_and_what_is_loaded_at_run_time
     depends = relation_names("Depends")
     # Only the window module links these: dh_shlibdeps read it under the library folder.
     assert {"libgtk-4-1", "libwebkitgtk-6.0-4"} <= depends, control_field("Depends")
+    # The executable itself hands a second launch over with libdbus-1.
+    assert "libdbus-1-3" in depends, control_field("Depends")
     # Loaded by GIO and GTK without being linked: TLS for the service, and the desktop's settings.
     assert {"glib-networking", "gsettings-desktop-schemas"} <= depends, control_field("Depends")
     # Without a session bus every launch opens a window of its own and links are not handed over.
