@@ -3,23 +3,20 @@
 #include <cstddef>
 #include <vector>
 
+#include "url/ascii.h"
+#include "url/percent_encoding.h"
 #include "url/utf8.h"
 
 namespace zelto::launch {
 namespace {
 
-bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_ascii_alphanumeric(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9');
-}
+using url::is_ascii_alpha;
+using url::is_ascii_alphanumeric;
 
 // A scheme as the toolkit recognises one: a letter, then letters, digits, "+", "-" or ".", then
 // ":".
 bool has_scheme(std::string_view argument) {
-  if (argument.empty() || !is_ascii_letter(argument[0]))
+  if (argument.empty() || !is_ascii_alpha(argument[0]))
     return false;
   std::size_t at = 1;
   while (at < argument.size() && (is_ascii_alphanumeric(argument[at]) || argument[at] == '+' ||
@@ -61,17 +58,13 @@ bool is_path_safe(char c) {
 }
 
 std::string file_uri(std::string_view absolute_path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (const char c : normalised_absolute_path(absolute_path)) {
     if (is_path_safe(c)) {
       uri += c;
-      continue;
+    } else {
+      url::percent_encode(static_cast<unsigned char>(c), uri);
     }
-    const auto byte = static_cast<unsigned char>(c);
-    uri += '%';
-    uri += kHex[byte >> 4];
-    uri += kHex[byte & 0xf];
   }
   return uri;
 }

@@ -3,15 +3,15 @@
 #include <charconv>
 #include <string>
 
+#include "url/ascii.h"
+
 namespace zelto {
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using url::is_ascii_digit;
 
 bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  return url::is_ascii_alphanumeric(c) || c == '-';
 }
 
 // A numeric part: digits only, no leading zero unless it is "0".
@@ -39,7 +39,7 @@ bool valid_identifiers(std::string_view text, bool numeric_without_leading_zero)
     for (char c : part) {
       if (!is_identifier_char(c))
         return false;
-      all_digits = all_digits && is_digit(c);
+      all_digits = all_digits && is_ascii_digit(c);
     }
     if (numeric_without_leading_zero && all_digits && part.size() > 1 && part[0] == '0') {
       return false;

@@ -1,16 +1,14 @@
 #include "shell/default_menu.h"
 
+#include "url/ascii.h"
+
 namespace zelto::shell::menu {
 namespace {
 
 constexpr std::string_view kWhitespace = " \t\n\v\f\r";
 
 std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kWhitespace);
-  if (first == std::string_view::npos)
-    return {};
-  const auto last = text.find_last_not_of(kWhitespace);
-  return text.substr(first, last - first + 1);
+  return url::strip(text, kWhitespace);
 }
 
 Shortcut command(char key) {

@@ -1,25 +1,14 @@
 #include "shell/download_response.h"
 
-#include <algorithm>
-
 #include "shell/download_names.h"
+#include "url/ascii.h"
 
 namespace zelto::shell {
-namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-}  // namespace
+using url::equals_ignoring_ascii_case;
 
 std::string_view trim_http_whitespace(std::string_view value) {
-  constexpr std::string_view kWhitespace = " \t";
-  const auto first = value.find_first_not_of(kWhitespace);
-  if (first == std::string_view::npos)
-    return {};
-  return value.substr(first, value.find_last_not_of(kWhitespace) - first + 1);
+  return url::strip(value, " \t");
 }
 
 bool is_attachment(std::optional<std::string_view> content_disposition) {

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
+#include "url/ascii.h"
 #include "url/percent_encoding.h"
 #include "url/utf8.h"
 
 namespace zelto::url {
-
-namespace {
-
-bool is_ascii_alphanumeric(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-}  // namespace
 
 // https://url.spec.whatwg.org/#concept-urlencoded-byte-serializer
 // NOTE: The Standard runs percent-encode after encoding with the

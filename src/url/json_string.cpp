@@ -1,11 +1,11 @@
 #include "url/json_string.h"
 
+#include "url/ascii.h"
 #include "url/utf8.h"
 
 namespace zelto::url {
 
 std::string json_string_literal(std::string_view utf8) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
   const std::string text = utf8_decode_without_bom(utf8);
   std::string output;
   output.reserve(text.size() + 2);
@@ -36,8 +36,8 @@ std::string json_string_literal(std::string_view utf8) {
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           output += "\\u00";
-          output += kHexDigits[static_cast<unsigned char>(c) >> 4];
-          output += kHexDigits[static_cast<unsigned char>(c) & 0xF];
+          output += kLowerHexDigits[static_cast<unsigned char>(c) >> 4];
+          output += kLowerHexDigits[static_cast<unsigned char>(c) & 0xF];
         } else {
           output += c;
         }

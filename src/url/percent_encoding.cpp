@@ -1,29 +1,14 @@
 #include "url/percent_encoding.h"
 
+#include "url/ascii.h"
+
 namespace zelto::url {
-
-namespace {
-
-bool is_ascii_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-unsigned char hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return static_cast<unsigned char>(c - '0');
-  if (c >= 'A' && c <= 'F')
-    return static_cast<unsigned char>(c - 'A' + 10);
-  return static_cast<unsigned char>(c - 'a' + 10);
-}
-
-}  // namespace
 
 // https://url.spec.whatwg.org/#percent-encode
 void percent_encode(unsigned char byte, std::string& output) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
   output.push_back('%');
-  output.push_back(kHexDigits[byte >> 4]);
-  output.push_back(kHexDigits[byte & 0xF]);
+  output.push_back(kUpperHexDigits[byte >> 4]);
+  output.push_back(kUpperHexDigits[byte & 0xF]);
 }
 
 // https://url.spec.whatwg.org/#percent-decode
@@ -44,7 +29,8 @@ std::string percent_decode(std::string_view input) {
     }
     // 3. Otherwise: 1. Let bytePoint be the two bytes after byte in input, decoded, and then
     //    interpreted as hexadecimal number. 2. Append a byte whose value is bytePoint to output.
-    output.push_back(static_cast<char>((hex_value(input[i + 1]) << 4) | hex_value(input[i + 2])));
+    output.push_back(
+        static_cast<char>((ascii_hex_value(input[i + 1]) << 4) | ascii_hex_value(input[i + 2])));
     // 3. Skip the next two bytes in input.
     i += 2;
   }
