@@ -9,7 +9,7 @@ packages=(
   # build
   build-essential cmake pkg-config clang-format
   libpng-dev libgtest-dev libgmock-dev nlohmann-json3-dev
-  libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin libdbus-1-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin libdbus-1-dev libenchant-2-dev
   # packaging checks: the install, the metainfo, the Debian package and its mailto default
   desktop-file-utils appstream lintian xdg-utils
   # the hermetic end-to-end sandbox and the demo
@@ -18,6 +18,8 @@ packages=(
   dbus dbus-bin dbus-daemon
   python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib python3-cryptography
   libglib2.0-bin gir1.2-soup-3.0 glib-networking
+  # spelling dictionaries the end-to-end tests check with: English, and German for a second language
+  hunspell-en-us hunspell-de-de
 )
 
 [[ $# -eq 0 ]] || packages=("$@")

@@ -18,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/default_menu.h"
 #include "shell/gtk/callback_guard.h"
+#include "shell/gtk/desktop_notifications.h"
 #include "shell/gtk/gio_opener.h"
 #include "shell/gtk/gl_probe.h"
 #include "shell/gtk/glib_ptr.h"
@@ -25,6 +26,7 @@
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
 #include "shell/gtk/shell_module.h"
+#include "shell/gtk/spell_checking.h"
 #include "shell/window_builder.h"
 
 namespace zelto::shell {
@@ -45,7 +47,10 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
                                   : std::make_unique<RefusingOpener>("no opener registered")),
         m_software_gl(software_gl) {}
 
-  ~GtkRuntime() override = default;
+  ~GtkRuntime() override {
+    if (m_spell_checking_source != 0)
+      g_source_remove(m_spell_checking_source);
+  }
   GtkRuntime(const GtkRuntime&) = delete;
   GtkRuntime& operator=(const GtkRuntime&) = delete;
 
@@ -55,6 +60,8 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     if (application == nullptr)
       return fail("cannot create the application object");
     m_app = adopt(application);
+    m_notifications = std::make_unique<DesktopNotifications>(G_APPLICATION(m_app.get()),
+                                                             m_context.identifier, *this);
     gtk_window_set_default_icon_name(m_context.identifier.c_str());
     g_set_application_name(m_context.product_name.c_str());
 
@@ -70,6 +77,12 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
             G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
               auto* runtime = static_cast<GtkRuntime*>(self);
               guarded(*runtime, [&] { runtime->on_open(files, count); });
+            }));
+    // Whatever way the application ends, what it still shows on the desktop goes with it. GLib
+    // sends what is queued on the bus after this, before g_application_run returns.
+    connect("shutdown", G_CALLBACK(+[](GApplication*, gpointer self) {
+              auto* runtime = static_cast<GtkRuntime*>(self);
+              guarded(*runtime, [&] { runtime->m_notifications->withdraw_all(); });
             }));
 
     // Registering runs "startup", which installs the menu bar.
@@ -90,6 +103,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     if (m_windows.contains(description.label))
       return fail("a window labelled " + description.label + " exists");
     WebKitNetworkSession* session = network_session();
+    configure_web_context();
     const std::string label = description.label;
     auto window = std::make_shared<GtkWebWindow>(
         std::move(description),
@@ -98,7 +112,10 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
                    .session = session,
                    .application = m_app.get(),
                    .menu_bar = G_MENU_MODEL(m_menu_bar.get()),
+                   .notifications = *m_notifications,
+                   .zoom_settings_file = settings_file(),
                    .on_destroyed = [this, label] { on_window_destroyed(label); },
+                   .on_first_load_finished = [this] { enable_spell_checking_soon(); },
                    .software_gl = m_software_gl});
     m_windows.emplace(label, window);
     window->show_and_load();
@@ -347,6 +364,55 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     return m_session.get();
   }
 
+  // The one settings file of the application's own: what the user chose (the page zoom).
+  std::filesystem::path settings_file() const {
+    return std::filesystem::path(g_get_user_config_dir()) / m_context.identifier / "settings.ini";
+  }
+
+  // What the pages of every window share, set before the first page loads.
+  void configure_web_context() {
+    if (m_web_context_configured)
+      return;
+    m_web_context_configured = true;
+    WebKitWebContext* context = webkit_web_context_get_default();
+    // The service may show notifications from its first page on, without a request and without a
+    // prompt: Notification.permission reads "granted" there at once. Each page process gets the
+    // list when it starts.
+    g_signal_connect(context, "initialize-notification-permissions",
+                     G_CALLBACK(+[](WebKitWebContext* web_context, gpointer self) {
+                       auto* runtime = static_cast<GtkRuntime*>(self);
+                       guarded(*runtime,
+                               [&] { runtime->initialize_notification_permissions(web_context); });
+                     }),
+                     this);
+  }
+
+  // Loading a dictionary takes the main thread for 50-100 ms: not while the first page is on its
+  // way, but once it is shown and before the user can have started to write.
+  void enable_spell_checking_soon() {
+    if (m_spell_checking_source != 0 || m_spell_checking_enabled)
+      return;
+    m_spell_checking_source = g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer self) -> gboolean {
+          auto* runtime = static_cast<GtkRuntime*>(self);
+          runtime->m_spell_checking_source = 0;
+          runtime->m_spell_checking_enabled = true;
+          guarded(*runtime, [&] { enable_spell_checking(webkit_web_context_get_default()); });
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+  }
+
+  void initialize_notification_permissions(WebKitWebContext* context) {
+    WebKitSecurityOrigin* service =
+        webkit_security_origin_new_for_uri(m_context.frontend_url.href().c_str());
+    GList* allowed = g_list_append(nullptr, service);
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(service);
+  }
+
   void dispatch(RunEvent event) {
     if (!m_handler)
       return;
@@ -367,6 +433,10 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   menu::AboutData m_about;
   GObjectPtr<WebKitNetworkSession> m_session;
   std::unique_ptr<DownloadGlue> m_downloads;
+  std::unique_ptr<DesktopNotifications> m_notifications;
+  bool m_web_context_configured = false;
+  guint m_spell_checking_source = 0;
+  bool m_spell_checking_enabled = false;
   std::map<std::string, std::shared_ptr<GtkWebWindow>, std::less<>> m_windows;
   std::optional<std::string> m_fatal;
   bool m_ready = false;

@@ -6,6 +6,7 @@
 #include "shell/bridge.h"
 #include "shell/download_response.h"
 #include "shell/gtk/gtk_downloads.h"
+#include "shell/gtk/page_scripts.h"
 #include "shell/gtk/page_shortcuts.h"
 #include "shell/gtk/response_header.h"
 #include "shell/gtk/window_icon.h"
@@ -17,6 +18,9 @@ namespace {
 // The name of the page-to-native channel: window.webkit.messageHandlers.zelto.postMessage(...)
 // returns a promise that settles with the shell's answer.
 constexpr const char* kBridgeChannel = "zelto";
+
+// Makes Notification.requestPermission() answer a decided permission at once (see the script).
+constexpr const char* kNotificationPermissionScript = "/zelto/shell/notification-permission.js";
 
 std::string request_uri(WebKitURIRequest* request) {
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
@@ -70,6 +74,7 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
                    }),
                    this);
   m_download_clicks.emplace(m_content_manager.get(), m_host.fatal_sink);
+  add_page_script(m_content_manager.get(), kNotificationPermissionScript, nullptr);
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
@@ -116,7 +121,9 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
   gtk_box_append(GTK_BOX(layout), GTK_WIDGET(m_view));
   gtk_window_set_child(m_window, layout);
   m_recovery.emplace(m_view, m_host.fatal_sink);
-  add_page_shortcuts(m_window, m_view, *m_recovery);
+  m_zoom.emplace(m_view, m_host.zoom_settings_file);
+  add_page_shortcuts(m_window, m_view, *m_recovery, *m_zoom);
+  m_permissions.emplace(m_view, m_host.context.frontend_url, m_host.fatal_sink);
 
   if (m_description.inner_size) {
     const int width = static_cast<int>(m_description.inner_size->width);
@@ -147,6 +154,17 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      auto* window = static_cast<GtkWebWindow*>(self);
                      guarded(window->m_host.fatal_sink, [&] { window->on_load_changed(event); });
+                   }),
+                   this);
+  g_signal_connect(m_view, "show-notification",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitNotification* notification,
+                                  gpointer self) -> gboolean {
+                     auto* window = static_cast<GtkWebWindow*>(self);
+                     // Handled, or (after an exception) left to WebKit's own way of showing it.
+                     return guarded(window->m_host.fatal_sink, FALSE, [&] {
+                       window->m_host.notifications.show(view, notification);
+                       return TRUE;
+                     });
                    }),
                    this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -298,6 +316,10 @@ GtkWidget* GtkWebWindow::on_create(WebKitNavigationAction* action) {
 }
 
 void GtkWebWindow::on_load_changed(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_FINISHED && m_host.on_first_load_finished) {
+    std::exchange(m_host.on_first_load_finished, nullptr)();
+    return;
+  }
   if (event != WEBKIT_LOAD_COMMITTED || m_committed)
     return;
   m_committed = true;
@@ -319,6 +341,7 @@ void GtkWebWindow::on_bridge_message(JSCValue* message, WebKitScriptMessageReply
 
 void GtkWebWindow::on_destroy() {
   m_destroyed = true;
+  m_host.notifications.withdraw_all_of(m_view);
   g_signal_handlers_disconnect_by_data(m_view, this);
   g_signal_handlers_disconnect_by_data(m_window, this);
   if (m_host.on_destroyed)

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,9 +13,12 @@
 
 #include "shell/app_context.h"
 #include "shell/gtk/callback_guard.h"
+#include "shell/gtk/desktop_notifications.h"
 #include "shell/gtk/download_clicks.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/page_recovery.h"
+#include "shell/gtk/page_zoom_control.h"
+#include "shell/gtk/permission_requests.h"
 #include "shell/web_window.h"
 #include "shell/window_builder.h"
 
@@ -27,7 +31,11 @@ struct WindowHost {
   WebKitNetworkSession* session;
   GtkApplication* application;
   GMenuModel* menu_bar;
-  std::function<void()> on_destroyed;  // the window is gone; called once
+  DesktopNotifications& notifications;
+  std::filesystem::path zoom_settings_file;  // where the page zoom is kept between runs
+  std::function<void()> on_destroyed;        // the window is gone; called once
+  // The window's first page has finished loading (or failed to); called once.
+  std::function<void()> on_first_load_finished;
   // GL here would be the CPU's (gl_probe.h): the page is painted without compositing.
   bool software_gl = false;
 };
@@ -74,7 +82,9 @@ class GtkWebWindow final : public WebWindow {
   // Our own reference: the window destroys its children before it emits "destroy", and the
   // handlers connected to the view are still to be disconnected then.
   GObjectPtr<WebKitWebView> m_view_ref;
-  std::optional<PageRecovery> m_recovery;  // uses m_view_ref's view
+  std::optional<PageRecovery> m_recovery;           // uses m_view_ref's view
+  std::optional<PageZoomControl> m_zoom;            // uses m_view_ref's view
+  std::optional<PermissionRequests> m_permissions;  // uses m_view_ref's view
   GObjectPtr<WebKitUserContentManager> m_content_manager;
   std::optional<DownloadClicks> m_download_clicks;  // uses m_content_manager
   bool m_committed = false;
