@@ -15,7 +15,7 @@ import pytest
 
 from zelto_e2e import app as app_module
 from zelto_e2e import xwin
-from zelto_e2e.records import OpenedLog, RevealedLog
+from zelto_e2e.records import NotificationLog, OpenedLog, RevealedLog
 from zelto_e2e.service import StandIn
 
 
@@ -46,6 +46,12 @@ def opened():
 def revealed():
     """Calls that reached org.freedesktop.FileManager1."""
     return RevealedLog(os.environ["ZELTO_E2E_REVEALED"])
+
+
+@pytest.fixture(scope="session")
+def notifications():
+    """Calls that reached org.freedesktop.Notifications."""
+    return NotificationLog(os.environ["ZELTO_E2E_NOTIFICATIONS"])
 
 
 @pytest.fixture(scope="session")

@@ -82,8 +82,11 @@ def test_dependencies_cover_what_the_module_links_and_what_is_loaded_at_run_time
     assert "libdbus-1-3" in depends, control_field("Depends")
     # Loaded by GIO and GTK without being linked: TLS for the service, and the desktop's settings.
     assert {"glib-networking", "gsettings-desktop-schemas"} <= depends, control_field("Depends")
+    recommends = relation_names("Recommends")
     # Without a session bus every launch opens a window of its own and links are not handed over.
-    assert "default-dbus-session-bus" in relation_names("Recommends"), control_field("Recommends")
+    assert "default-dbus-session-bus" in recommends, control_field("Recommends")
+    # Without a dictionary nothing checks the spelling: English, or any other hunspell one.
+    assert {"hunspell-en-us", "hunspell-dictionary"} <= recommends, control_field("Recommends")
 
 
 def test_the_metainfo_describes_the_installed_desktop_entry_and_icons(tmp_path):

@@ -143,8 +143,10 @@ chmod 0700 "$run/runtime"
 
 opened=$run/opened.txt
 revealed=$run/revealed.jsonl
+notifications=$run/notifications.jsonl
 : >"$opened"
 : >"$revealed"
+: >"$notifications"
 
 recorder=$run/bin/record-url
 cat >"$recorder" <<EOF
@@ -189,6 +191,7 @@ export ZELTO_E2E_REPORTS=$run/reports.jsonl
 export ZELTO_E2E_CONNECTIONS=$run/connections.jsonl
 export ZELTO_E2E_OPENED=$opened
 export ZELTO_E2E_REVEALED=$revealed
+export ZELTO_E2E_NOTIFICATIONS=$notifications
 export ZELTO_E2E_CONTROL=http://127.0.0.1:8080
 export ZELTO_E2E_CA=$tls/ca.pem
 export ZELTO_E2E_SCREENSHOTS=$run/screenshots
@@ -307,6 +310,11 @@ export DBUS_SESSION_BUS_ADDRESS
   >"$run/logs/filemanager1.log" 2>&1 &
 pids+=($!)
 wait_until "the FileManager1 recorder" ready_or_dead "$!" "$run/logs/filemanager1.ready" "filemanager1.py"
+
+/usr/bin/python3 "$here/notifications.py" "$notifications" "$run/logs/notifications.ready" \
+  >"$run/logs/notifications.log" 2>&1 &
+pids+=($!)
+wait_until "the notification recorder" ready_or_dead "$!" "$run/logs/notifications.ready" "notifications.py"
 
 # --- the command ---------------------------------------------------------------
 

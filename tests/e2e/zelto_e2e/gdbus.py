@@ -58,6 +58,23 @@ def activate_action(app_id, action, parameter=None, peer_may_exit=False):
             raise
 
 
+NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
+
+
+def click_notification(notification_id, action_key="default"):
+    """Makes the sandbox's notification service report a click on a notification it shows
+    (ActionInvoked), as a desktop's does when the user clicks it."""
+    _call(*NOTIFICATIONS, "org.zelto.e2e.NotificationControl", "Invoke",
+          GLib.Variant("(us)", (notification_id, action_key)), "()")
+
+
+def dismiss_notification(notification_id, reason=2):
+    """Makes the sandbox's notification service report a notification closed (NotificationClosed;
+    reason 2: the user dismissed it)."""
+    _call(*NOTIFICATIONS, "org.zelto.e2e.NotificationControl", "Dismiss",
+          GLib.Variant("(uu)", (notification_id, reason)), "()")
+
+
 def strip_mnemonic(label):
     """GTK marks access keys with "_"; "__" stands for a literal "_"."""
     out, i = [], 0

@@ -123,3 +123,18 @@ class RevealedLog(JsonLinesLog):
 
     def __init__(self, path):
         super().__init__(path, "the FileManager1 calls")
+
+
+class NotificationLog(JsonLinesLog):
+    """Calls made to the notification service on the session bus (sandbox/notifications.py)."""
+
+    def __init__(self, path):
+        super().__init__(path, "the notification service's calls")
+
+    def shown(self, since=0, summary=None):
+        """The Notify calls after `since`, those with this summary when one is given."""
+        return self.since(since, lambda e: e["method"] == "Notify" and summary in (None, e["summary"]))
+
+    def closed(self, since=0):
+        """The ids that CloseNotification withdrew after `since`."""
+        return [e["id"] for e in self.since(since, lambda e: e["method"] == "CloseNotification")]

@@ -165,6 +165,15 @@ class Window:
         blue, green, red = image.data[:3]  # 24-bit TrueColor, little-endian BGRX
         return (red, green, blue)
 
+    def region(self, x, y, width, height):
+        """The (red, green, blue) of each pixel in a rectangle of the window, as on the screen: a
+        list of rows, from the top."""
+        left, top = self.geometry()[:2]
+        image = self.screen.root.get_image(left + x, top + y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data  # 24-bit TrueColor, little-endian BGRX
+        return [[(data[i + 2], data[i + 1], data[i]) for i in range(row * width * 4, (row + 1) * width * 4, 4)]
+                for row in range(height)]
+
     def count_colour(self, rgb):
         """How many pixels of the window show exactly this (red, green, blue) on the screen."""
         left, top, width, height = self.geometry()
