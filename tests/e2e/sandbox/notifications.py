@@ -3,7 +3,7 @@
 is asked to show, and that a test can make report a click or a dismissal.
 
 Owns org.freedesktop.Notifications and serves /org/freedesktop/Notifications
-(the Desktop Notifications Specification, version 1.2). Each call appends one
+(freedesktop.org's desktop notifications interface, version 1.2). Each call appends one
 JSON line to the record file:
 
   {"method": "Notify", "id": N, "app_name": ..., "replaces_id": ..., "app_icon": ...,
@@ -11,8 +11,8 @@ JSON line to the record file:
   {"method": "CloseNotification", "id": N}
 
 Notify returns a new id (or replaces_id, when it names one that is shown).
-CloseNotification answers with the signal NotificationClosed(id, 3), as the
-specification says.
+CloseNotification answers with the signal NotificationClosed(id, 3) (closed by
+a call), as a desktop's notification service does.
 
 For the tests, the same object has org.zelto.e2e.NotificationControl:
   Invoke(u id, s action_key)   emits ActionInvoked(id, action_key), as a click does
