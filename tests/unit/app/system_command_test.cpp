@@ -50,7 +50,10 @@ TEST_F(SystemCommand, HandsEachArgumentOverAsItIsWithNothingOnTheStandardStreams
   EXPECT_EQ(read_file(m_folder / "arguments"),
             "--\nmailto:a@b?subject=x y&body=\"$HOME\"\n-n\n; rm -rf /\n");
   EXPECT_EQ(read_file(m_folder / "input"), "");
-  EXPECT_EQ(read_file(m_folder / "streams"), "/dev/null\n/dev/null\n/dev/null\n");
+  // Where the streams lead is read from /proc, which Linux has and macOS does not.
+  if (std::filesystem::exists("/proc/self/fd")) {
+    EXPECT_EQ(read_file(m_folder / "streams"), "/dev/null\n/dev/null\n/dev/null\n");
+  }
 }
 
 TEST_F(SystemCommand, FailsUnlessTheCommandStartsAndExitsWithStatusZero) {
