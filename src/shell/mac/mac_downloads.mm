@@ -7,6 +7,7 @@
 #include "shell/download_names.h"
 #include "shell/download_response.h"
 #include "shell/mac/cocoa_text.h"
+#include "shell/mac/response_header.h"
 
 namespace zelto::shell::mac {
 namespace {
@@ -17,15 +18,6 @@ std::optional<url::Url> download_url(WKDownload* download) {
   if (!parsed)
     return std::nullopt;
   return std::move(*parsed);
-}
-
-std::optional<std::string> header(NSURLResponse* response, NSString* name) {
-  if (![response isKindOfClass:[NSHTTPURLResponse class]])
-    return std::nullopt;
-  NSString* value = [(NSHTTPURLResponse*)response valueForHTTPHeaderField:name];
-  if (value == nil)
-    return std::nullopt;
-  return to_std(value);
 }
 
 }  // namespace
@@ -59,7 +51,7 @@ NSURL* MacDownloads::destination(WKDownload* download, NSURLResponse* response,
   }
   tracked->staged = *staged;
   tracked->content_length = response.expectedContentLength;
-  tracked->content_encoding = header(response, @"Content-Encoding");
+  tracked->content_encoding = response_header(response, @"Content-Encoding");
   // WebKit refuses to write over a file that exists, and the reservation is one: it writes into
   // the staging file, which is moved onto the reserved name when the download is kept.
   return [NSURL fileURLWithPath:to_ns(staged->staging.string()) isDirectory:NO];

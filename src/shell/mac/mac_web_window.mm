@@ -8,6 +8,7 @@
 #include "shell/mac/mac_downloads.h"
 #include "shell/mac/page_dialogs.h"
 #include "shell/mac/page_recovery.h"
+#include "shell/mac/response_header.h"
 
 namespace zelto::shell::mac {
 namespace {
@@ -51,15 +52,6 @@ std::optional<double> coordinate(NSNumber* value) {
   if (value == nil)
     return std::nullopt;
   return value.doubleValue;
-}
-
-std::optional<std::string> header(NSURLResponse* response, NSString* name) {
-  if (![response isKindOfClass:[NSHTTPURLResponse class]])
-    return std::nullopt;
-  NSString* value = [(NSHTTPURLResponse*)response valueForHTTPHeaderField:name];
-  if (value == nil)
-    return std::nullopt;
-  return to_std(value);
 }
 
 }  // namespace
@@ -222,7 +214,7 @@ WKNavigationActionPolicy MacWebWindow::navigation_policy(WKNavigationAction* act
 WKNavigationResponsePolicy MacWebWindow::response_policy(WKNavigationResponse* response) {
   if (m_closed)
     return WKNavigationResponsePolicyCancel;
-  const auto disposition = header(response.response, @"Content-Disposition");
+  const auto disposition = response_header(response.response, @"Content-Disposition");
   const auto answer = answer_response(
       response.canShowMIMEType,
       disposition ? std::optional<std::string_view>(*disposition) : std::nullopt, downloads());

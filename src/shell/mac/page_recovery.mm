@@ -8,20 +8,22 @@
 namespace zelto::shell::mac {
 namespace {
 
-// WebKit's own error domain of the navigation callbacks. Its constant lives in the legacy WebKit
-// headers; the shell uses only this one code of it.
+// WebKit's own error domain of the navigation callbacks. Its constants live in the legacy WebKit
+// headers (WebKitErrors.h); these are its policy errors, 100 to 103: a type or an address the view
+// cannot show, a load interrupted by a policy decision (a navigation cancelled, or become a
+// download), a port the engine refuses. The GTK shell leaves WebKit's policy errors alone too.
 NSString* const kWebKitErrorDomain = @"WebKitErrorDomain";
-// "Frame load interrupted": the navigation was cancelled by policy or became a download.
-constexpr NSInteger kFrameLoadInterruptedByPolicyChange = 102;
+constexpr NSInteger kFirstPolicyError = 100;  // WebKitErrorCannotShowMIMEType
+constexpr NSInteger kLastPolicyError = 103;   // WebKitErrorCannotUseRestrictedPort
 
 // A load the window itself called off, one turned into something else (a download, a link handed
-// to another application), or the end of a web content process, which has a handler of its own:
-// nothing failed for the user.
+// to another application), one the engine will not show, or the end of a web content process,
+// which has a handler of its own: nothing failed for the user.
 bool is_not_a_failure(NSError* error) {
   if ([error.domain isEqualToString:NSURLErrorDomain])
     return error.code == NSURLErrorCancelled;
   if ([error.domain isEqualToString:kWebKitErrorDomain])
-    return error.code == kFrameLoadInterruptedByPolicyChange;
+    return error.code >= kFirstPolicyError && error.code <= kLastPolicyError;
   if ([error.domain isEqualToString:WKErrorDomain])
     return error.code == WKErrorWebContentProcessTerminated ||
            error.code == WKErrorWebViewInvalidated;
