@@ -67,7 +67,6 @@ class MacWebWindow final : public WebWindow {
 
   // Shows the window and starts loading the window's address.
   Result<> show_and_load();
-  bool is_visible() const;
   // Cancels the downloads under way and removes what they had written: the application ends.
   void abandon_downloads();
 

@@ -149,10 +149,6 @@ Result<> MacWebWindow::eval(std::string script) {
   return {};
 }
 
-bool MacWebWindow::is_visible() const {
-  return !m_closed && m_window.isVisible;
-}
-
 Result<> MacWebWindow::set_focus() {
   if (m_closed)
     return fail("the window is closed");
@@ -310,7 +306,7 @@ void MacWebWindow::print() {
   NSPrintOperation* operation = [m_view printOperationWithPrintInfo:[NSPrintInfo sharedPrintInfo]];
   if (operation == nil)
     return;
-  // As a sheet: the window stays responsive and the page keeps running while the panel is open.
+  // As a sheet of the window, as a browser prints a page.
   [operation runOperationModalForWindow:m_window
                                delegate:nil
                          didRunSelector:nullptr
