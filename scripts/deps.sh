@@ -10,6 +10,8 @@ packages=(
   build-essential cmake pkg-config clang-format
   libpng-dev libgtest-dev libgmock-dev nlohmann-json3-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libglib2.0-dev-bin libdbus-1-dev libenchant-2-dev
+  # the macOS shell's type check (tests/macos): clang and libc++ 16, GNUstep's AppKit headers
+  clang-16 libc++-16-dev libc++abi-16-dev libgnustep-gui-dev
   # packaging checks: the install, the metainfo, the Debian package and its mailto default
   desktop-file-utils appstream lintian xdg-utils
   # the hermetic end-to-end sandbox and the demo

@@ -1,7 +1,6 @@
 // Assembling the application on the shell and running its event loop.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,13 +10,14 @@
 #include "shell/managed_state.h"
 #include "shell/opener.h"
 #include "shell/result.h"
+#include "shell/unique_function.h"
 
 namespace zelto::shell {
 
 // Runs once, on the main thread, when the shell reports ready; an error is fatal.
-using SetupRoutine = std::move_only_function<Result<>(AppHandle&)>;
+using SetupRoutine = UniqueFunction<Result<>(AppHandle&)>;
 // Receives every event of the loop, on the main thread.
-using RunEventHandler = std::move_only_function<void(AppHandle&, RunEvent&)>;
+using RunEventHandler = UniqueFunction<void(AppHandle&, RunEvent&)>;
 
 // Application settings the shell starts from.
 struct AppSettings {

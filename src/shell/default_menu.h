@@ -61,8 +61,10 @@ struct Submenu {
 struct AboutData {
   std::string name;
   std::string version;
+  std::optional<std::string> short_version;
   std::optional<std::string> authors;
   std::optional<std::string> rights_notice;
+  std::optional<std::string> credits;
 };
 
 struct MenuBar {

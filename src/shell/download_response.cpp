@@ -25,6 +25,12 @@ bool sent_unencoded(std::optional<std::string_view> content_encoding) {
   return encoding.empty() || equals_ignoring_ascii_case(encoding, "identity");
 }
 
+bool cut_short(std::int64_t content_length, std::optional<std::string_view> content_encoding,
+               std::uintmax_t received) {
+  return content_length > 0 && sent_unencoded(content_encoding) &&
+         received < static_cast<std::uintmax_t>(content_length);
+}
+
 std::string download_file_name(std::string_view engine_suggestion, bool server_named_it,
                                std::optional<std::string_view> proposed) {
   if (server_named_it || !proposed)

@@ -2,6 +2,7 @@
 // body arrived as sent, and which name it is saved under.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ bool is_attachment(std::optional<std::string_view> content_disposition);
 // any Content-Encoding: the two compare only when the body was sent as it is (no encoding, an
 // empty one, or "identity").
 bool sent_unencoded(std::optional<std::string_view> content_encoding);
+
+// Whether a body that the engine reports as finished is shorter than its Content-Length said: some
+// engines report a connection closed early as a finished download. Only a body sent as it is
+// (sent_unencoded) can be compared; a length that is unknown (not positive) compares with nothing.
+bool cut_short(std::int64_t content_length, std::optional<std::string_view> content_encoding,
+               std::uintmax_t received);
 
 // The name to save a download under. A file name the server gave (Content-Disposition) comes
 // first, then the one a same-origin link's download attribute proposed, then the engine's own

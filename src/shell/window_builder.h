@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "shell/app_handle.h"
 #include "shell/result.h"
+#include "shell/unique_function.h"
 #include "shell/web_window.h"
 #include "url/url.h"
 
@@ -54,11 +54,11 @@ struct DownloadFinished {
 using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
 
 // true lets the navigation happen, false cancels it.
-using NavigationHook = std::move_only_function<bool(const url::Url&)>;
-using NewWindowHook = std::move_only_function<NewWindowResponse(const url::Url&, WindowFeatures)>;
+using NavigationHook = UniqueFunction<bool(const url::Url&)>;
+using NewWindowHook = UniqueFunction<NewWindowResponse(const url::Url&, WindowFeatures)>;
 // For DownloadRequested: true lets the download go to the event's destination, false cancels it.
 // For DownloadFinished the answer is ignored.
-using DownloadHook = std::move_only_function<bool(WebWindow&, DownloadEvent&)>;
+using DownloadHook = UniqueFunction<bool(WebWindow&, DownloadEvent&)>;
 
 // The plain record that a platform shell builds a window from.
 struct WindowDescription {

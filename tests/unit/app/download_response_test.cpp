@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,27 @@ TEST(DownloadResponse, LengthComparesOnlyWithABodySentAsItIs) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(sent_unencoded(c.encoding), c.unencoded) << (c.encoding ? *c.encoding : "(none)");
+}
+
+TEST(DownloadResponse, CutShortOnlyWhenAnUnencodedBodyFellShortOfItsLength) {
+  struct Case {
+    const char* what;
+    std::int64_t length;
+    Header encoding;
+    std::uintmax_t received;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"arrived whole", 100, std::nullopt, 100, false},
+      {"one byte missing", 100, std::nullopt, 99, true},
+      {"nothing arrived", 100, "identity", 0, true},
+      {"more than announced", 100, std::nullopt, 101, false},
+      {"unknown length", -1, std::nullopt, 0, false},
+      {"length zero", 0, std::nullopt, 0, false},
+      {"compressed: the length counts other bytes", 100, "gzip", 10, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cut_short(c.length, c.encoding, c.received), c.cut) << c.what;
 }
 
 TEST(DownloadResponse, FileNamePrefersTheServerThenTheLinkThenTheEngine) {
