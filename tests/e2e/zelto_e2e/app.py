@@ -18,6 +18,10 @@ DEFAULT_BINARY = os.path.join(
 # A GLib warning or critical as g_log writes it to standard error, from any domain
 # ("(zelto:123): Gtk-CRITICAL **: 10:00:00.000: ..."), or without a domain.
 GLIB_MESSAGE = re.compile(r"^.*\b(?:[\w-]+-)?(?:CRITICAL|WARNING) \*\*:.*$", re.M)
+# Logged now and then by WebKit's sandboxed page process (pid 2 in its own namespace) when its
+# connection through the bus proxy breaks: the engine's, about its own plumbing, and harmless to the
+# run; not a message of the application.
+KNOWN_ENGINE_NOISE = [re.compile(r"\*\* \(process:\d+\): WARNING \*\*: [\d:.]+: Error writing credentials to socket")]
 GLIB_TIME = re.compile(r"\*\*: (\d\d):(\d\d):(\d\d\.\d+):")
 
 
@@ -247,7 +251,8 @@ class App:
         return [
             line
             for line in GLIB_MESSAGE.findall(self.stderr())
-            if not any(p.search(line) for p in self.expected_glib_messages) and not self._after_signal(line)
+            if not any(p.search(line) for p in self.expected_glib_messages + KNOWN_ENGINE_NOISE)
+            and not self._after_signal(line)
         ]
 
     def _after_signal(self, line):
