@@ -32,6 +32,12 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
   auto parsed = ada::parse<ada::url_aggregator>(input, base != nullptr ? &base->m_url : nullptr);
   if (!parsed)
     return std::unexpected(why_parse_failed(input, base));
+  // ada marks the path opaque when a relative Windows drive letter ("C|") replaces the path of a
+  // file: base, though the URL has a host and a path of segments. Such a URL would then refuse
+  // every relative reference as a base. Its text is right, and parsing that gives the right record.
+  // FIXME: drop this once ada's file state leaves the flag alone there.
+  if (parsed->has_opaque_path && parsed->has_hostname())
+    parsed = ada::parse<ada::url_aggregator>(parsed->get_href());
   return Url(std::move(*parsed));
 }
 

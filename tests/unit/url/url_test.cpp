@@ -121,6 +121,20 @@ TEST(Parse, RelativeInputNeedsAUsableBase) {
   EXPECT_EQ(fragment->href(), "mailto:someone@example.com#top");
 }
 
+// Found by fuzzing: ada marked the path opaque when a drive letter replaced a file: base's path,
+// so the URL then took no relative reference as a base.
+TEST(Parse, ADriveLetterAgainstAFileBaseLeavesAPathOfSegments) {
+  for (const char* base_text : {"file://host/dir/file", "file:///dir/file"}) {
+    const Url base = parse_or_fail(base_text);
+    const auto drive = parse("C|", &base);
+    ASSERT_TRUE(drive.has_value()) << base_text;
+    EXPECT_FALSE(drive->has_opaque_path()) << drive->href();
+    const auto below = parse("x", &*drive);
+    ASSERT_TRUE(below.has_value()) << drive->href() << ": " << name(below.error());
+    EXPECT_EQ(below->href(), drive->href() + "/x");
+  }
+}
+
 struct RecordCase {
   std::string input;
   std::string_view scheme;
