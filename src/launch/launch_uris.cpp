@@ -76,7 +76,13 @@ std::string uri_for_launch_argument(std::string_view argument, std::string_view 
     return file_uri(argument);
   if (has_scheme(argument))
     return url::utf8_decode_without_bom(argument);
-  return file_uri(std::string(working_folder) + "/" + std::string(argument));
+  // From the root folder, "/" + "/" + argument would start with the two slashes POSIX leaves to
+  // the system, which GIO does not make of it either.
+  std::string path(working_folder);
+  if (!path.ends_with('/'))
+    path += '/';
+  path += argument;
+  return file_uri(path);
 }
 
 }  // namespace zelto::launch

@@ -50,6 +50,14 @@ TEST(LaunchUris, ArgumentsBecomeTheUrisGioMakesOfThem) {
   }
 }
 
+// Found by fuzzing: from the root folder a relative path was joined as "//" + path, the two
+// leading slashes that POSIX leaves to the system, and came out as "file:////…".
+TEST(LaunchUris, FromTheRootFolderArgumentsBecomeTheUrisGioMakesOfThem) {
+  for (const char* argument : {"notes.txt", "../../etc", ".", "a/../b/", ""}) {
+    EXPECT_EQ(uri_for_launch_argument(argument, "/"), as_gio_makes_it(argument, "/")) << argument;
+  }
+}
+
 TEST(LaunchUris, AUriIsReadAsUtf8AsTheApplicationReadsUrlsSoTheBusTakesIt) {
   const struct {
     const char* what;
