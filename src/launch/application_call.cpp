@@ -3,8 +3,8 @@
 #include <dbus/dbus.h>
 
 #include <memory>
-#include <optional>
 
+#include "launch/application_message.h"
 #include "launch/session_bus.h"
 
 namespace zelto::launch {
@@ -12,8 +12,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Status = CallOutcome::Status;
-
-constexpr const char* kInterface = "org.freedesktop.Application";
 
 // A private connection must be closed by its owner before its last reference goes.
 struct CloseConnection {
@@ -23,11 +21,6 @@ struct CloseConnection {
   }
 };
 using Connection = std::unique_ptr<DBusConnection, CloseConnection>;
-
-struct UnrefMessage {
-  void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, UnrefMessage>;
 
 struct UnrefPendingCall {
   void operator()(DBusPendingCall* pending) const { dbus_pending_call_unref(pending); }
@@ -55,90 +48,6 @@ class BusError {
 
 CallOutcome failure(std::string message) {
   return {.status = Status::failed, .message = std::move(message)};
-}
-
-std::string object_path_for(std::string_view application_id) {
-  std::string path = "/";
-  for (const char c : application_id)
-    path += c == '.' ? '/' : c == '-' ? '_' : c;
-  return path;
-}
-
-bool is_bus_text(const std::string& text) {
-  return text.find('\0') == std::string::npos && dbus_validate_utf8(text.c_str(), nullptr);
-}
-
-// libdbus-1 checks the names and strings it is given by aborting the process, so whatever could
-// trip a check is refused here first.
-std::optional<std::string> unfit_for_the_bus(const ApplicationCall& call) {
-  const std::string id(call.application_id);
-  if (id.find('\0') != std::string::npos || !dbus_validate_bus_name(id.c_str(), nullptr) ||
-      !dbus_validate_path(object_path_for(id).c_str(), nullptr))
-    return "\"" + id + "\" cannot be an application id on the bus";
-  for (const std::string& uri : call.uris) {
-    if (!is_bus_text(uri))
-      return "a URI is not UTF-8 text";
-  }
-  for (const auto& [key, value] : call.platform_data) {
-    if (!is_bus_text(key) || !is_bus_text(value))
-      return "platform data is not UTF-8 text";
-  }
-  return std::nullopt;
-}
-
-bool append_string(DBusMessageIter& to, const std::string& text) {
-  const char* value = text.c_str();
-  return dbus_message_iter_append_basic(&to, DBUS_TYPE_STRING, &value);
-}
-
-// as. After a failure the message is of no use any more: the caller drops it.
-bool append_uris(DBusMessageIter& arguments, const std::vector<std::string>& uris) {
-  DBusMessageIter list;
-  if (!dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING,
-                                        &list))
-    return false;
-  for (const std::string& uri : uris) {
-    if (!append_string(list, uri))
-      return false;
-  }
-  return dbus_message_iter_close_container(&arguments, &list);
-}
-
-// a{sv}, each value a string.
-bool append_platform_data(DBusMessageIter& arguments,
-                          const std::vector<std::pair<std::string, std::string>>& entries) {
-  DBusMessageIter dictionary;
-  if (!dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{sv}", &dictionary))
-    return false;
-  for (const auto& [key, value] : entries) {
-    DBusMessageIter entry;
-    DBusMessageIter variant;
-    if (!dbus_message_iter_open_container(&dictionary, DBUS_TYPE_DICT_ENTRY, nullptr, &entry) ||
-        !append_string(entry, key) ||
-        !dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_STRING_AS_STRING,
-                                          &variant) ||
-        !append_string(variant, value) || !dbus_message_iter_close_container(&entry, &variant) ||
-        !dbus_message_iter_close_container(&dictionary, &entry))
-      return false;
-  }
-  return dbus_message_iter_close_container(&arguments, &dictionary);
-}
-
-Message application_message(const ApplicationCall& call) {
-  const std::string id(call.application_id);
-  Message message(dbus_message_new_method_call(id.c_str(), object_path_for(id).c_str(), kInterface,
-                                               call.uris.empty() ? "Activate" : "Open"));
-  if (!message)
-    return nullptr;
-  // Starting an instance that is not running is this launch's own job.
-  dbus_message_set_auto_start(message.get(), FALSE);
-  DBusMessageIter arguments;
-  dbus_message_iter_init_append(message.get(), &arguments);
-  if (!call.uris.empty() && !append_uris(arguments, call.uris))
-    return nullptr;
-  if (!append_platform_data(arguments, call.platform_data))
-    return nullptr;
-  return message;
 }
 
 Message hello() {
@@ -193,8 +102,10 @@ Message answer_to(DBusConnection* connection, DBusMessage* message, Clock::time_
 CallOutcome call_application(std::string_view bus_address, const ApplicationCall& call,
                              std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  if (auto problem = unfit_for_the_bus(call))
-    return failure(*problem);
+  // Checked before connecting: a call the bus would not take fails the same with or without one.
+  auto message = application_message(call);
+  if (!message)
+    return failure(std::move(message.error()));
   const std::string address = without_autolaunch(bus_address);
   if (address.empty())
     return {.status = Status::no_bus, .message = "no session bus address"};
@@ -217,10 +128,7 @@ CallOutcome call_application(std::string_view bus_address, const ApplicationCall
   if (!answer_to(connection.get(), greeting.get(), deadline, error))
     return error.outcome(Status::no_bus);
 
-  const Message message = application_message(call);
-  if (!message)
-    return failure("out of memory");
-  if (!answer_to(connection.get(), message.get(), deadline, error))
+  if (!answer_to(connection.get(), message->get(), deadline, error))
     return error.outcome(Status::failed);
   return {.status = Status::returned};
 }
