@@ -67,8 +67,9 @@ void Url::append_query_pair(std::string_view name, std::string_view value) {
   query += form_urlencode(value);
   // The search setter percent-encodes with the query percent-encode set, which leaves both the
   // parsed query and the form-urlencoded pair as they are; and the new query is never empty, which
-  // the setter would take for removing the query.
-  m_url.set_search(query);
+  // the setter would take for removing the query. It also drops one leading "?", as the one in
+  // front of a search; a query can start with "?" of its own, so one is put in front for it.
+  m_url.set_search("?" + query);
 }
 
 }  // namespace zelto::url

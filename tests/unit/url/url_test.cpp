@@ -49,6 +49,11 @@ TEST(AppendQueryPair, AppendsOneEncodedPair) {
        "https://h.example/?q=%41%zz+1&a=b"},
       {"a non-special URL's query keeps its quote", "foo://h.example/?it's", "a", "b",
        "foo://h.example/?it's&a=b"},
+      // Found by fuzzing: the search setter drops one leading "?", and took the query's own.
+      {"a query that starts with a question mark keeps it", "https://h.example/??x", "a", "b",
+       "https://h.example/??x&a=b"},
+      {"a query of a question mark alone keeps it", "mailto:x@example.com??", "a", "b",
+       "mailto:x@example.com??&a=b"},
   };
   for (const auto& c : cases) {
     Url url = parse_or_fail(c.url);
