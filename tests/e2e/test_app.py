@@ -10,7 +10,7 @@ import subprocess
 import pytest
 
 from zelto_e2e import gdbus
-from zelto_e2e.app import APP_ID, Profile, desktop_entry_path, read_desktop_entry
+from zelto_e2e.app import APP_ID, Profile, descendants, desktop_entry_path, read_desktop_entry
 from zelto_e2e.waiting import wait_for
 
 MENUBAR_PATH = gdbus.object_path_of(APP_ID) + "/menus/menubar"
@@ -123,6 +123,25 @@ class TestOneRun:
         # passed the new title on by the time its answer arrives.
         assert page.run("return document.title") == "Renamed by the page"
         assert window.title() == "Zelto"
+
+    def test_gtks_gl_switch_is_not_handed_down(self, run):
+        # Without a GPU (the sandbox has no DRM render node) the shell keeps GTK from setting up
+        # GL while it opens the display, through GDK_DEBUG; the engine's processes, and anything
+        # else the application starts, get the environment as it was before.
+        app, _, _ = run
+        assert not os.path.exists("/dev/dri")
+        helpers = descendants(app.pid)
+        assert helpers, "WebKit's helper processes"
+        handed_down = {}
+        for pid in helpers:
+            try:
+                with open("/proc/%d/environ" % pid, "rb") as f:
+                    variables = f.read().split(b"\0")
+            except OSError:  # ended meanwhile
+                continue
+            handed_down[pid] = [v for v in variables if v.startswith(b"GDK_DEBUG=")]
+        assert handed_down, "the environment of a helper process"
+        assert all(found == [] for found in handed_down.values()), handed_down
 
     def test_window_class_names_the_desktop_entry(self, run):
         # Desktops match a window to its desktop entry (name, icon) by WM_CLASS.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -57,6 +58,24 @@ bool gl_is_software(const GraphicsFacts& facts) {
       return true;
   }
   return !facts.render_node && !facts.nvidia_device;
+}
+
+std::string gdk_debug_without_gl(std::optional<std::string_view> current) {
+  static constexpr std::string_view kGlDisable = "gl-disable";
+  // GLib splits debug flags at any of these; the comparison is GLib's too, case-insensitive.
+  static constexpr std::string_view kSeparators = ":;, \t";
+  const std::string_view flags = current.value_or("");
+  for (std::size_t start = 0; start <= flags.size();) {
+    std::size_t end = flags.find_first_of(kSeparators, start);
+    if (end == std::string_view::npos)
+      end = flags.size();
+    if (lower(std::string(flags.substr(start, end - start))) == kGlDisable)
+      return std::string(flags);
+    start = end + 1;
+  }
+  if (flags.find_first_not_of(kSeparators) == std::string_view::npos)
+    return std::string(kGlDisable);
+  return std::string(flags) + "," + std::string(kGlDisable);
 }
 
 }  // namespace zelto::shell::gtk

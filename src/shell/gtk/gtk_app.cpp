@@ -25,6 +25,7 @@
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
+#include "shell/gtk/scoped_environment.h"
 #include "shell/gtk/shell_module.h"
 #include "shell/gtk/spell_checking.h"
 #include "shell/window_builder.h"
@@ -443,23 +444,53 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   bool m_quitting = false;
 };
 
+// WebKit asks GTK for GL once, to decide whether the page may be composited with it, and warns
+// when GTK has none. With GTK's GL turned off on purpose (software rendering, where the page is
+// drawn without compositing anyway) the warning says only what the shell chose: that one is not
+// printed. Every other message takes GLib's default way.
+void drop_notice_of_gtk_without_gl(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                                   gpointer) {
+  constexpr std::string_view kNotice =
+      "Disabled hardware acceleration because GTK failed to initialize GL: GL support disabled "
+      "via GDK_DEBUG";
+  if (message != nullptr && std::string_view(message).starts_with(kNotice))
+    return;
+  g_log_default_handler(domain, level, message, nullptr);
+}
+
 // Opens the display and builds the application on GTK and WebKit: the launcher found no running
 // instance to hand over to.
 Result<std::unique_ptr<App>> start_first_instance(Builder&& builder, AppContext context) {
   // The program name becomes the window class that desktops match with the desktop entry.
   g_set_prgname(context.identifier.c_str());
-  if (!gtk_init_check()) {
-    const char* display = g_getenv("DISPLAY");
-    return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));
-  }
   const bool software_gl = gl_is_software(probe_graphics());
+  // A renderer the user chose stays, and so does the GL it may need.
+  const bool renderer_chosen = g_getenv("GSK_RENDERER") != nullptr;
+  {
+    // GTK reads GDK_DEBUG while it initialises, and only then; the helpers and programs the
+    // application starts later get the environment as it was. Starting GL only to choose a visual
+    // was about 60 ms of every start on the software rasterizer.
+    std::optional<ScopedEnvironment> without_gtk_gl;
+    if (software_gl && !renderer_chosen) {
+      const char* flags = g_getenv("GDK_DEBUG");
+      without_gtk_gl.emplace(
+          "GDK_DEBUG",
+          gdk_debug_without_gl(flags != nullptr ? std::optional<std::string_view>(flags)
+                                                : std::nullopt));
+    }
+    if (!gtk_init_check()) {
+      const char* display = g_getenv("DISPLAY");
+      return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));
+    }
+    if (without_gtk_gl)
+      g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, drop_notice_of_gtk_without_gl, nullptr);
+  }
   if (software_gl) {
     // Without a GPU, GTK's GL renderer redraws the whole window on the CPU for every frame and
     // holds about twice the memory of its cairo renderer, which redraws only what changed. GSK
     // takes a renderer named on the display before GSK_RENDERER (GTK's inspector names its own
     // so), and unlike the variable it is not handed down to the programs the application starts.
-    // A renderer the user chose stays.
-    if (g_getenv("GSK_RENDERER") == nullptr) {
+    if (!renderer_chosen) {
       static constexpr char kCairo[] = "cairo";
       g_object_set_data(G_OBJECT(gdk_display_get_default()), "gsk-renderer",
                         const_cast<char*>(kCairo));

@@ -1,9 +1,12 @@
 #include "shell/gtk/gl_probe.h"
+#include "shell/gtk/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelto::shell::gtk {
 namespace {
@@ -48,6 +51,50 @@ TEST(ProbeGraphics, ReadsMesasSwitchesFromTheEnvironment) {
   EXPECT_EQ(facts.gallium_driver, std::nullopt);
   EXPECT_TRUE(gl_is_software(facts));
   unsetenv("LIBGL_ALWAYS_SOFTWARE");
+}
+
+struct GdkDebugCase {
+  const char* what;
+  std::optional<std::string_view> current;
+  const char* expected;
+};
+
+class GdkDebugWithoutGl : public testing::TestWithParam<GdkDebugCase> {};
+
+TEST_P(GdkDebugWithoutGl, AddsTheFlagAndKeepsTheUsers) {
+  EXPECT_EQ(gdk_debug_without_gl(GetParam().current), GetParam().expected) << GetParam().what;
+}
+
+const GdkDebugCase kGdkDebugCases[] = {
+    {"not set", std::nullopt, "gl-disable"},
+    {"set but empty", "", "gl-disable"},
+    {"only separators", " ,", "gl-disable"},
+    {"the user's own flag", "interactive", "interactive,gl-disable"},
+    {"several, colon-separated", "events:misc", "events:misc,gl-disable"},
+    {"already there", "gl-disable", "gl-disable"},
+    {"already there among others", "events gl-disable:misc", "events gl-disable:misc"},
+    {"already there, other case", "GL-Disable", "GL-Disable"},
+    {"a longer flag that only starts alike", "gl-disable-x", "gl-disable-x,gl-disable"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, GdkDebugWithoutGl, testing::ValuesIn(kGdkDebugCases));
+
+TEST(ScopedEnvironment, SetsForTheScopeAndPutsBackWhatWasThere) {
+  const char* name = "ZELTO_SCOPED_ENVIRONMENT_TEST";
+  ASSERT_EQ(setenv(name, "before", 1), 0);
+  {
+    ScopedEnvironment scoped(name, "during");
+    EXPECT_STREQ(std::getenv(name), "during");
+  }
+  EXPECT_STREQ(std::getenv(name), "before");
+
+  ASSERT_EQ(unsetenv(name), 0);
+  {
+    ScopedEnvironment scoped(name, "");
+    ASSERT_NE(std::getenv(name), nullptr);
+    EXPECT_STREQ(std::getenv(name), "");
+  }
+  EXPECT_EQ(std::getenv(name), nullptr) << "a variable that was not set is removed again";
 }
 
 }  // namespace
