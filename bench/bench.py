@@ -508,7 +508,8 @@ class Bench:
                 "after_load": after_load,
                 "end": at_end,
                 "peak_kib": max(s["pss_kib"] for s in trace.samples),
-                "peak_by_kind_kib": {k: max(s["by_kind"].get(k, 0) for s in trace.samples) for k in set(trace.kinds.values())},
+                "peak_by_kind_kib": {k: max(s["by_kind"].get(k, 0) for s in trace.samples)
+                                     for k in set(trace.kinds.values())},
                 "samples": trace.samples,
                 "day_start_s": t_start - t_load,
                 "day_end_s": t_end - t_load,

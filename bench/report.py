@@ -318,7 +318,8 @@ def day_tables(results):
             continue
         prefix = "" if inbox == "light" else inbox + " inbox: "
         ratio = zelto["end"]["pss_kib"] / zelto["after_load"]["pss_kib"]
-        out.append("- %sZelto's PSS at the end ÷ after load: %.2f, target ≤ %.2f — %s" % (prefix, ratio, DAY_END_LIMIT, met(ratio <= DAY_END_LIMIT)))
+        out.append("- %sZelto's PSS at the end ÷ after load: %.2f, target ≤ %.2f — %s"
+                   % (prefix, ratio, DAY_END_LIMIT, met(ratio <= DAY_END_LIMIT)))
         growth = {b: mib(r["end"]["pss_kib"] - r["after_load"]["pss_kib"]) for b, r in by.items()}
         peers = {b: g for b, g in growth.items() if b != ZELTO}
         if peers:
