@@ -1,18 +1,22 @@
 #!/usr/bin/python3
 """Start-up, memory and idle CPU of Zelto against WebKitGTK's MiniBrowser and
 Chromium in app mode, all on the same stand-in inbox; then Zelto's mail-link
-hand-off. Runs inside the end-to-end sandbox, with the stand-in serving the
-inbox of bench/inbox.py; bench/run.sh sets that up.
+hand-off; on request the CPU of each idle in the background (covered, then
+minimized) and a scripted day (bench/day.py) with its memory over time. Runs
+inside the end-to-end sandbox, with the stand-in serving the site of
+bench/inbox.py; bench/run.sh sets that up.
 
 Usage (inside the sandbox): bench/bench.py --out DIR [--rounds N] [--handoffs N]
+    [--inbox light|heavy|both] [--background [N]] [--day [--day-minutes M]]
 
 Each round starts each browser cold (its own profile folders removed first)
 and warm (the profile of its earlier runs), alternating A B C; one round before
 the measured ones warms the shared caches (fonts, GStreamer's registry, shader
 caches) and makes the warm profiles. Timestamps of `load` and of the first
 animation frame after it come from the page's own clock; the stand-in logs when
-the first request arrived. Writes DIR/results.json; bench/report.py makes the
-tables from it.
+the first request arrived. With both inboxes, each round measures the light
+one, then the heavy one. Writes DIR/results.json; bench/report.py makes the
+tables from it and bench/plot.py the day's memory plot.
 """
 
 import argparse
@@ -28,6 +32,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
+import day  # noqa: E402
+import hiding  # noqa: E402
+import inbox  # noqa: E402
 import procs  # noqa: E402
 from zelto_e2e import gdbus, xwin  # noqa: E402
 from zelto_e2e.app import APP_ID, Profile  # noqa: E402
@@ -42,6 +49,15 @@ MEMORY_AFTER_LOAD = 3.0  # seconds after load when PSS is read
 IDLE_WINDOW = 10.0  # seconds of CPU time measured after that
 SAMPLE_EVERY = 0.5
 STOP_TIMEOUT = 10
+BACKGROUND_SECONDS = 60.0  # each of covered and minimized
+BACKGROUND_SETTLE = 5.0  # seconds shown again between the two
+DAY_SAMPLES = 360  # PSS samples over a day, at most one a second and at least one every 5 s
+DAY_START_TIMEOUT = 30  # seconds from load to the page starting the day
+MAIL_LINK_TIMEOUT = 10  # seconds for a handed-over link to reach the stand-in
+
+
+class RunFailed(Exception):
+    """A run that could not be measured (no window, the day not ending ...)."""
 
 
 class Browser:
@@ -82,6 +98,10 @@ def trust_test_ca(profile):
         check=True,
         timeout=60,
     )
+
+
+def short(browser):
+    return browser.name.split()[0].lower()
 
 
 def browsers(zelto):
@@ -127,6 +147,14 @@ class Bench:
         self.screen = xwin.Screen()
         self.counter = 0
         self.xserver = procs.find_by_name("Xvfb")
+        self.site = os.environ["ZELTO_E2E_SITE"]
+
+    def serve(self, variant):
+        """The inbox the service host serves from now on (bench/inbox.py's light or heavy client)."""
+        inbox.serve(self.site, variant)
+
+    def xserver_cpu(self):
+        return sum(procs.cpu_seconds(p) or 0 for p in self.xserver)
 
     # -- one run ----------------------------------------------------------------
 
@@ -288,8 +316,8 @@ class Bench:
             self.stop(process, marker)
         return runs
 
-    def hand_over(self, argv, env, link):
-        mark = self.reports.mark()
+    def launch_second(self, argv, env):
+        """A second process run to its exit: (exec time, what its run cost)."""
         t_exec = time.time()
         second = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE)
@@ -297,23 +325,30 @@ class Bench:
         t_exit = time.time()
         stderr = second.stderr.read().decode("utf-8", "replace")
         second.stderr.close()
-        try:
-            report = self.wait_report("bench-mailto", mark, t_exec + 10, lambda r: r.get("url") == link)
-            received, called = report["time"], report["report"]["t"] / 1000
-        except TimeoutError:
-            received = called = None
-        time.sleep(0.3)  # the running instance settles before the next one
-        return {
-            "link": link,
+        return t_exec, {
             "status": os.waitstatus_to_exitcode(status),
             "stderr": stderr,
             "exit_ms": (t_exit - t_exec) * 1000,
             "cpu_ms": (usage.ru_utime + usage.ru_stime) * 1000,
             "max_rss_kib": usage.ru_maxrss,
             "minor_faults": usage.ru_minflt,
-            "page_called_ms": (called - t_exec) * 1000 if called else None,
-            "report_received_ms": (received - t_exec) * 1000 if received else None,
         }
+
+    def hand_over(self, argv, env, link):
+        mark = self.reports.mark()
+        t_exec, run = self.launch_second(argv, env)
+        try:
+            report = self.wait_report("bench-mailto", mark, t_exec + MAIL_LINK_TIMEOUT, lambda r: r.get("url") == link)
+            received, called = report["time"], report["report"]["t"] / 1000
+        except TimeoutError:
+            received = called = None
+        time.sleep(0.3)  # the running instance settles before the next one
+        return dict(
+            run,
+            link=link,
+            page_called_ms=(called - t_exec) * 1000 if called else None,
+            report_received_ms=(received - t_exec) * 1000 if received else None,
+        )
 
     def check_second_process(self, zelto, profile):
         """One hand-off, untimed, with the dynamic linker listing every library
@@ -337,6 +372,165 @@ class Bench:
                 connects = [line.strip() for line in f if "connect(" in line]
         return {"check": True, "status": done.returncode, "libraries": libraries, "connects": connects}
 
+    # -- idle in the background -------------------------------------------------------
+
+    def cpu_over(self, process, marker, seconds):
+        """CPU time of the run's processes (the X server's apart) over the next `seconds`."""
+        window = procs.CpuWindow(procs.run_processes(process.pid, marker))
+        x_start, t_start = self.xserver_cpu(), time.time()
+        self.sleep_until(t_start + seconds, lambda: window.sample(procs.run_processes(process.pid, marker)))
+        window.sample(procs.run_processes(process.pid, marker))
+        t_end = time.time()
+        return {"start": t_start, "seconds": t_end - t_start, "cpu_s": window.total(), "cpu_by_kind_s": window.by_kind(),
+                "xserver_cpu_s": self.xserver_cpu() - x_start}
+
+    def background(self, browser, profile, variant, seconds):
+        """With the page loaded and settled (as long after load as a start's measurements end),
+        the CPU of the run over `seconds` with its window covered, then, after a few seconds
+        shown, over `seconds` minimized."""
+        label = "background-%s-%s" % (variant, short(browser))
+        reports_mark = self.reports.mark()
+        process, marker, t_exec = self.start(browser, profile, label)
+        result = {"browser": browser.name, "inbox": variant, "label": label, "exec": t_exec}
+        try:
+            load = self.wait_report("bench-load", reports_mark, t_exec + LOAD_TIMEOUT)
+            self.sleep_until(load["report"]["t"] / 1000 + MEMORY_AFTER_LOAD + IDLE_WINDOW, lambda: None)
+            windows = self.screen.windows_of(process.pid)
+            if not windows:
+                raise RunFailed("no mapped window of process %d" % process.pid)
+            with hiding.Covered(self.screen) as cover:
+                covered = self.cpu_over(process, marker, seconds)
+                covered["stayed_hidden"] = cover.still_on_top()
+            time.sleep(BACKGROUND_SETTLE)
+            with hiding.Minimized(self.screen, windows) as minimized:
+                iconic = self.cpu_over(process, marker, seconds)
+                iconic["stayed_hidden"] = minimized.still_hidden()
+            # The page sends what it saw of its visibility once it is visible again.
+            time.sleep(2.0)
+            changes = [c for e in self.reports.since(reports_mark) if e["report"].get("type") == "bench-visibility"
+                       for c in e["report"].get("changes", [])]
+            for state in (covered, iconic):
+                state["page_hidden"] = any(
+                    c["state"] == "hidden" and state["start"] - 1 <= c["t"] / 1000 <= state["start"] + state["seconds"]
+                    for c in changes)
+            result.update({"ok": True, "covered": covered, "minimized": iconic, "visibility": changes})
+        except (TimeoutError, RunFailed) as error:
+            result.update({"ok": False, "error": str(error)})
+        finally:
+            self.stop(process, marker)
+        time.sleep(1.0)
+        return result
+
+    # -- a day ----------------------------------------------------------------------------
+
+    def find_report(self, since, kind):
+        return next((e for e in self.reports.since(since) if e["report"].get("type") == kind), None)
+
+    def day(self, browser, profile, variant, plan):
+        """One scripted day (bench/day.py) in the kept profile: the PSS of every process of the run
+        from load to the end, by kind; for Zelto the plan's mail links handed over by real second
+        launches at their moments, with the UI process's PSS just before the first and just after
+        the last."""
+        links_in_page = browser.name != "Zelto"
+        links = day.mail_links(plan)
+        plan_file = os.path.join(self.site, "service", "day.json")
+        with open(plan_file, "w") as f:
+            json.dump(day.page_plan(plan, links_in_page), f)
+        every = min(5.0, max(1.0, plan["minutes"] * 60 / DAY_SAMPLES))
+        label = "day-%s-%s" % (variant, short(browser))
+        reports_mark = self.reports.mark()
+        result = {"browser": browser.name, "inbox": variant, "label": label, "minutes": plan["minutes"],
+                  "counts": day.COUNTS, "sample_every_s": every, "links_in_page": links_in_page}
+        process, marker, t_exec = self.start(browser, profile, label)
+        result["exec"] = t_exec
+        try:
+            load = self.wait_report("bench-load", reports_mark, t_exec + LOAD_TIMEOUT)
+            t_load = load["report"]["t"] / 1000
+            trace = procs.PssTrace(t_load)
+            cpu = procs.CpuWindow(procs.run_processes(process.pid, marker))
+            x_start = self.xserver_cpu()
+
+            def sample():
+                pids = procs.run_processes(process.pid, marker)
+                cpu.sample(pids)
+                return trace.sample(pids)
+
+            self.sleep_until(t_load + MEMORY_AFTER_LOAD, lambda: cpu.sample(procs.run_processes(process.pid, marker)))
+            after_load = sample()
+            start = self.wait_report("bench-day-start", reports_mark, t_load + DAY_START_TIMEOUT)
+            t_start = start["report"]["t"] / 1000
+            due = [] if links_in_page else [(t_start + at / 1000, link) for at, link in links]
+            env = self.environment(profile, MARKER + "=day-handoff")
+            deadline = t_start + plan["minutes"] * 60 * 1.5 + 120
+            handed, ui_before, end, next_sample = [], None, None, time.time() + every
+            while end is None or due:
+                now = time.time()
+                if now > deadline:
+                    raise RunFailed("the day did not end (%d links left)" % len(due))
+                if due and now >= due[0][0]:
+                    link = due.pop(0)[1]
+                    if ui_before is None:
+                        ui_before = procs.pss_kib(process.pid)
+                    t_exec_link, run = self.launch_second(browser.command(profile) + [link], env)
+                    handed.append(dict(run, link=link, at_s=t_exec_link - t_start))
+                elif now >= next_sample:
+                    sample()
+                    while next_sample <= now:
+                        next_sample += every
+                    end = end or self.find_report(reports_mark, "bench-day-end")
+                else:
+                    wake = min(next_sample, due[0][0]) if due else next_sample
+                    time.sleep(max(0.0, min(0.5, wake - now)))
+            t_end = end["report"]["t"] / 1000
+            ui_after = None
+            if handed:
+                last = handed[-1]["link"]
+                try:
+                    self.wait_report("bench-mailto", reports_mark, time.time() + MAIL_LINK_TIMEOUT,
+                                     lambda r: r.get("url") == last)
+                except TimeoutError:
+                    pass
+                ui_after = procs.pss_kib(process.pid)
+                t_end = max(t_end, time.time())
+            while time.time() < t_end + MEMORY_AFTER_LOAD:
+                now = time.time()
+                if now >= next_sample:
+                    sample()
+                    while next_sample <= now:
+                        next_sample += every
+                time.sleep(max(0.0, min(next_sample, t_end + MEMORY_AFTER_LOAD) - time.time()))
+            at_end = sample()
+            wanted = {link for _, link in links}
+            delivered = {e["report"].get("url") for e in self.reports.since(reports_mark)
+                         if e["report"].get("type") == "bench-mailto"} & wanted
+            result.update({
+                "ok": True,
+                "after_load": after_load,
+                "end": at_end,
+                "peak_kib": max(s["pss_kib"] for s in trace.samples),
+                "peak_by_kind_kib": {k: max(s["by_kind"].get(k, 0) for s in trace.samples)
+                                     for k in set(trace.kinds.values())},
+                "samples": trace.samples,
+                "day_start_s": t_start - t_load,
+                "day_end_s": t_end - t_load,
+                "cpu_s": cpu.total(),
+                "cpu_by_kind_s": cpu.by_kind(),
+                "xserver_cpu_s": self.xserver_cpu() - x_start,
+                "page": end["report"],
+                "mail_links": {"planned": len(links), "handed_over": len(handed),
+                               "failed": sum(1 for h in handed if h["status"] != 0), "delivered": len(delivered)},
+                "handoffs": handed,
+                "ui_pss_before_links_kib": ui_before,
+                "ui_pss_after_links_kib": ui_after,
+            })
+        except (TimeoutError, RunFailed) as error:
+            result.update({"ok": False, "error": str(error)})
+        finally:
+            os.remove(plan_file)
+            self.stop(process, marker)
+        time.sleep(1.0)
+        return result
+
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -346,52 +540,99 @@ def main(argv):
     parser.add_argument("--handoffs", type=int, default=20)
     parser.add_argument("--reference", help="bench/reference/gio_open.c, built: timed beside each hand-over")
     parser.add_argument("--only", action="append", help="run only these browsers (by name)")
+    parser.add_argument("--inbox", choices=["light", "heavy", "both"], default="light",
+                        help="the client the inbox is served with: ~300 KB, ~2 MB of script and styles, or both")
+    parser.add_argument("--background", type=int, nargs="?", const=1, default=0, metavar="N",
+                        help="N runs per browser (and inbox) idling in the background: covered, then minimized")
+    parser.add_argument("--background-seconds", type=float, default=BACKGROUND_SECONDS,
+                        help="how long each of covered and minimized lasts (default %(default)s)")
+    parser.add_argument("--day", action="store_true", help="a scripted day per browser (and inbox)")
+    parser.add_argument("--day-minutes", type=float, default=day.FULL_MINUTES,
+                        help="how long the day lasts; the counts stay (default %(default)s)")
     args = parser.parse_args(argv)
 
     bench = Bench(args.out)
+    variants = ["light", "heavy"] if args.inbox == "both" else [args.inbox]
     contenders = [b for b in browsers(os.path.abspath(args.zelto)) if not args.only or b.name in args.only]
     profiles = {}
     for browser in contenders:
         for mode in ("cold", "warm"):
-            profile = Profile.fresh("%s-%s" % (browser.name.split()[0].lower(), mode))
+            profile = Profile.fresh("%s-%s" % (short(browser), mode))
             browser.prepare(profile)
             profiles[browser.name, mode] = profile
 
-    results = {"started": time.time(), "rounds": args.rounds, "runs": [], "warmup": [], "handoff": []}
+    results = {"started": time.time(), "rounds": args.rounds, "inboxes": variants, "runs": [], "warmup": [],
+               "handoff": [], "background": [], "day": []}
 
     def save():
         with open(os.path.join(args.out, "results.json"), "w") as f:
             json.dump(results, f, indent=1)
 
+    bench.serve(variants[0])
     for mode in ("cold", "warm"):
         for browser in contenders:
-            label = "warmup-%s-%s" % (mode, browser.name.split()[0].lower())
+            label = "warmup-%s-%s" % (mode, short(browser))
             print("bench: %s" % label, file=sys.stderr)
             results["warmup"].append(bench.measure(browser, profiles[browser.name, mode], True, label))
     save()
     for round_ in range(args.rounds):
-        for mode in ("cold", "warm"):
-            for browser in contenders:
-                label = "r%d-%s-%s" % (round_, mode, browser.name.split()[0].lower())
-                run = bench.measure(browser, profiles[browser.name, mode], mode == "cold", label)
-                run["round"] = round_
-                results["runs"].append(run)
-                print(
-                    "bench: %-22s load %6s ms  frame %6s ms  pss %6s MiB  idle cpu %5s s"
-                    % (
-                        label,
-                        "%.0f" % run["load_ms"] if run.get("ok") else "-",
-                        "%.0f" % run["frame_ms"] if run.get("ok") else "-",
-                        "%.0f" % (run["pss_kib"] / 1024) if run.get("ok") else "-",
-                        "%.2f" % run["idle_cpu_s"] if run.get("ok") else "-",
-                    ),
-                    file=sys.stderr,
-                )
-                save()
+        for variant in variants:
+            bench.serve(variant)
+            for mode in ("cold", "warm"):
+                for browser in contenders:
+                    label = "r%d-%s%s-%s" % (round_, "" if variant == "light" else variant + "-", mode, short(browser))
+                    run = bench.measure(browser, profiles[browser.name, mode], mode == "cold", label)
+                    run.update({"round": round_, "inbox": variant})
+                    results["runs"].append(run)
+                    print(
+                        "bench: %-28s load %6s ms  frame %6s ms  pss %6s MiB  idle cpu %5s s"
+                        % (
+                            label,
+                            "%.0f" % run["load_ms"] if run.get("ok") else "-",
+                            "%.0f" % run["frame_ms"] if run.get("ok") else "-",
+                            "%.0f" % (run["pss_kib"] / 1024) if run.get("ok") else "-",
+                            "%.2f" % run["idle_cpu_s"] if run.get("ok") else "-",
+                        ),
+                        file=sys.stderr,
+                    )
+                    save()
     zelto = next((b for b in contenders if b.name == "Zelto"), None)
     if zelto and args.handoffs:
+        bench.serve(variants[0])
         print("bench: mail-link hand-off, %d runs" % args.handoffs, file=sys.stderr)
         results["handoff"] = bench.handoffs(zelto, profiles["Zelto", "warm"], args.handoffs, args.reference)
+        save()
+    for variant in variants if args.background else []:
+        bench.serve(variant)
+        for _ in range(args.background):
+            for browser in contenders:
+                run = bench.background(browser, profiles[browser.name, "warm"], variant, args.background_seconds)
+                results["background"].append(run)
+                print("bench: %-28s covered %5s s  minimized %5s s%s" % (
+                    run["label"],
+                    "%.3f" % run["covered"]["cpu_s"] if run.get("ok") else "-",
+                    "%.3f" % run["minimized"]["cpu_s"] if run.get("ok") else "-",
+                    "" if run.get("ok") else "  " + run["error"]), file=sys.stderr)
+                save()
+    if args.day:
+        plan = day.plan(args.day_minutes)
+        results["day_plan"] = {"minutes": args.day_minutes, "counts": day.COUNTS, "seed": day.SEED}
+        for variant in variants:
+            bench.serve(variant)
+            for browser in contenders:
+                print("bench: day-%s-%s, %g min" % (variant, short(browser), args.day_minutes), file=sys.stderr)
+                run = bench.day(browser, profiles[browser.name, "warm"], variant, plan)
+                results["day"].append(run)
+                if run.get("ok"):
+                    print("bench: %-28s pss %4.0f -> %4.0f MiB (peak %4.0f)  cpu %6.1f s  links %d/%d  page %s" % (
+                        run["label"], run["after_load"]["pss_kib"] / 1024, run["end"]["pss_kib"] / 1024,
+                        run["peak_kib"] / 1024, run["cpu_s"], run["mail_links"]["delivered"],
+                        run["mail_links"]["planned"],
+                        {k: run["page"].get(k) for k in ("open", "folder", "compose", "mailto", "lateMs", "errors")}),
+                        file=sys.stderr)
+                else:
+                    print("bench: %-28s failed: %s" % (run["label"], run["error"]), file=sys.stderr)
+                save()
     results["ended"] = time.time()
     save()
 

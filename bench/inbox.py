@@ -1,34 +1,60 @@
 #!/usr/bin/python3
 """Writes the benchmark's stand-in of the mail service: a site folder for the
 end-to-end stand-in (ZELTO_E2E_SITE) whose service host serves, at "/", an
-inbox of realistic weight.
+inbox of realistic weight, in one of two weights of client:
 
-  service/index.html   the application shell: header, folders, toolbar
+  service/index.html   the application shell: header, folders, toolbar, an
+                       empty reading pane
   service/inbox.css    the style sheet of a web mail client
   service/inbox.js     a bundle: the 200 messages of the inbox as data, the
-                       code that draws them and the code of features a mail
-                       client carries but does not run at start-up
+                       code that draws them, the code that reads a message,
+                       switches folders and writes one, and the code of
+                       features a mail client carries but does not run at
+                       start-up
 
-About 300 KB in all. The bundle is a deferred script, so the 200 rows are in
-the document before `load`. A small inline script reports to the stand-in
-(POST /__report), with the page's own clock (Date.now(), milliseconds since
-the epoch, the same clock as the benchmark's):
+The light client (what service/ holds when written) is about 300 KB in all;
+the heavy one carries about 2 MB of script and styles, as the large web mail
+clients ship: more feature code, parsed but not run, and more CSS. Both are
+kept in variants/NAME/ (not served), and bench/bench.py copies the one to
+measure into service/.
+
+common/api/ is the mail both clients fetch once the inbox is up: each
+folder's 200 rows (api/folder/NAME.json) and the messages of the first rows
+of every folder (api/message/ID.json: headers and a few KB of HTML body).
+A start never touches it; the scripted day of bench/day.py does.
+
+The script is deferred, so the 200 rows are in the document before `load`.
+A small inline script reports to the stand-in (POST /__report), with the
+page's own clock (Date.now(), milliseconds since the epoch, the same clock as
+the benchmark's):
 
   {"type": "bench-load",  "t": ..., "rows": 200, "navigation": {...}}
   {"type": "bench-frame", "t": ...}   the first animation frame after load
   {"type": "bench-mailto", "t": ..., "url": "mailto:..."}  window.zeltoMailto
+  {"type": "bench-visibility", "changes": [...]}  sent when the page is
+                                      visible again after being hidden
+  {"type": "bench-day-start", "t": ...}, {"type": "bench-day-end", ...}
+                                      the scripted day, when /day.json exists
+
+After the first frame it asks for /day.json: a plan there (bench/day.py)
+turns the start into a scripted day; a 404 means an ordinary start.
 
 Everything is generated from a fixed seed: every run serves the same bytes.
-Usage: bench/inbox.py OUT_DIR
+Usage: bench/inbox.py SITE_DIR
 """
 
 import json
 import os
 import random
+import shutil
 import sys
 
 MESSAGES = 200
 SEED = 20240601
+# The two clients and the size of their style sheet and bundle (bytes, about).
+VARIANTS = {"light": {"css": 75_000, "js": 150_000}, "heavy": {"css": 450_000, "js": 1_500_000}}
+# Of each folder, the messages of this many first rows can be opened (api/message/ID.json).
+OPENABLE = 60
 
 FIRST = "Ada Alan Grace Linus Barbara Ken Dennis Margaret Edsger Donald Frances John Radia Tim Vint Niklaus".split()
 LAST = "Lovelace Turing Hopper Torvalds Liskov Thompson Ritchie Hamilton Dijkstra Knuth Allen Backus Perlman Lee Cerf Wirth".split()
@@ -40,24 +66,38 @@ WORDS = (
 ).split()
 FOLDERS = ["Inbox", "Starred", "Snoozed", "Sent", "Drafts", "Scheduled", "Archive", "Spam", "Trash"]
 LABELS = ["work", "family", "finance", "travel", "receipts", "newsletters", "projects", "later"]
+NOW = 1_717_200_000_000
+
+
+def folder_key(folder):
+    """The folder's name in addresses: "#sent", /api/folder/sent.json."""
+    return folder.lower()
+
+
+def message_id(folder_index, row):
+    return "m%05d" % (90000 - 1000 * folder_index - row)
 
 
 def sentence(rng, low, high):
     return " ".join(rng.choice(WORDS) for _ in range(rng.randint(low, high))).capitalize()
 
 
-def messages(rng):
-    now = 1_717_200_000_000
+def person(rng):
+    name = "%s %s" % (rng.choice(FIRST), rng.choice(LAST))
+    return {"name": name, "address": name.lower().replace(" ", ".") + "@example.org"}
+
+
+def messages(rng, folder_index=0):
+    """The rows of a folder, newest first."""
     out = []
     for i in range(MESSAGES):
-        name = "%s %s" % (rng.choice(FIRST), rng.choice(LAST))
         out.append(
             {
-                "id": "m%05d" % (90000 - i),
-                "from": {"name": name, "address": name.lower().replace(" ", ".") + "@example.org"},
+                "id": message_id(folder_index, i),
+                "from": person(rng),
                 "subject": sentence(rng, 3, 9),
                 "snippet": sentence(rng, 18, 30) + ".",
-                "time": now - i * rng.randint(600_000, 5_400_000),
+                "time": NOW - i * rng.randint(600_000, 5_400_000),
                 "unread": rng.random() < 0.3,
                 "starred": rng.random() < 0.1,
                 "attachments": rng.randint(0, 3) if rng.random() < 0.2 else 0,
@@ -66,6 +106,76 @@ def messages(rng):
             }
         )
     return out
+
+
+def paragraph(rng, low, high):
+    return "<p>%s</p>" % " ".join(sentence(rng, 6, 16) + "." for _ in range(rng.randint(low, high)))
+
+
+def message_body(rng, summary, recipient):
+    """HTML mail as clients send it: inline styles, paragraphs, now and then a list, a table,
+    a link, a signature and the quoted message it answers."""
+    sender = summary["from"]["name"]
+    parts = ['<div dir="ltr" style="font-family:Arial,Helvetica,sans-serif;font-size:14px;line-height:1.5;color:#222">',
+             "<p>Hi %s,</p>" % recipient["name"].split()[0]]
+    parts += [paragraph(rng, 3, 6) for _ in range(rng.randint(3, 7))]
+    if rng.random() < 0.35:
+        parts.append("<ul>%s</ul>" % "".join("<li>%s</li>" % sentence(rng, 4, 10) for _ in range(rng.randint(3, 6))))
+    if rng.random() < 0.25:
+        rows = "".join(
+            '<tr><td style="padding:4px 8px;border-bottom:1px solid #eee">%s</td>'
+            '<td style="padding:4px 8px;border-bottom:1px solid #eee;text-align:right">%d</td>'
+            '<td style="padding:4px 8px;border-bottom:1px solid #eee;text-align:right">%d.%02d</td></tr>'
+            % (sentence(rng, 2, 4), rng.randint(1, 9), rng.randint(1, 900), rng.randint(0, 99))
+            for _ in range(rng.randint(3, 8))
+        )
+        parts.append('<table cellpadding="0" cellspacing="0" style="border-collapse:collapse;margin:12px 0">'
+                     "<thead><tr><th>Item</th><th>Qty</th><th>Amount</th></tr></thead><tbody>%s</tbody></table>" % rows)
+    if rng.random() < 0.5:
+        parts.append('<p>The %s is here: <a href="https://files.example/d/%08x" target="_blank">%s</a></p>'
+                     % (rng.choice(WORDS), rng.randrange(1 << 32), sentence(rng, 2, 4)))
+    parts.append(paragraph(rng, 1, 2))
+    parts.append('<p>Best,<br>%s</p><div style="color:#777;font-size:12px">-- <br>%s<br>%s, Example Corp.<br>'
+                 '<a href="mailto:%s">%s</a></div>'
+                 % (sender.split()[0], sender, sentence(rng, 1, 3), summary["from"]["address"], summary["from"]["address"]))
+    if rng.random() < 0.45:
+        parts.append('<blockquote style="margin:12px 0 0 .8ex;border-left:1px solid #ccc;padding-left:1ex">'
+                     "<p>On %s, %s &lt;%s&gt; wrote:</p>%s</blockquote>"
+                     % ("Mon, 3 Jun 2024 at 09:%02d" % rng.randint(0, 59), recipient["name"], recipient["address"],
+                        "".join(paragraph(rng, 2, 4) for _ in range(rng.randint(2, 4)))))
+    parts.append("</div>")
+    return "".join(parts)
+
+
+def message(rng, folder, summary):
+    recipient = {"name": "Ada Lovelace", "address": "ada.lovelace@example.org"}
+    return {
+        "id": summary["id"],
+        "folder": folder_key(folder),
+        "from": summary["from"],
+        "to": [recipient] + [person(rng) for _ in range(rng.randint(0, 3))],
+        "cc": [person(rng) for _ in range(rng.randint(0, 2))],
+        "time": summary["time"],
+        "subject": summary["subject"],
+        "labels": summary["labels"],
+        "attachments": [
+            {"name": "%s.%s" % (rng.choice(WORDS), rng.choice(["pdf", "xlsx", "jpg", "docx"])), "size": rng.randint(20_000, 4_000_000)}
+            for _ in range(summary["attachments"])
+        ],
+        "html": message_body(rng, summary, recipient),
+    }
+
+
+def mail(inbox):
+    """What the api serves: {path: JSON} for every folder's rows and every openable message."""
+    files = {}
+    for index, folder in enumerate(FOLDERS):
+        rng = random.Random(SEED + 1 + index)
+        rows = inbox if index == 0 else messages(rng, index)
+        files["folder/%s.json" % folder_key(folder)] = {"folder": folder_key(folder), "messages": rows}
+        for summary in rows[:OPENABLE]:
+            files["message/%s.json" % summary["id"]] = message(rng, folder, summary)
+    return files
 
 
 ICON = (
@@ -116,6 +226,43 @@ def html(rng):
     fetch("/__report", {method: "POST", headers: {"Content-Type": "application/json"},
                         body: JSON.stringify({type, ...fields})}).catch(() => {});
   window.zeltoMailto = (url) => report("bench-mailto", {t: Date.now(), url: String(url)});
+  // Kept, and sent only once the page is visible again: a report is work of its
+  // own that would land inside the hidden stretch being measured.
+  const visibility = [];
+  document.addEventListener("visibilitychange", () => {
+    visibility.push({t: Date.now(), state: document.visibilityState});
+    if (document.visibilityState === "visible") report("bench-visibility", {changes: visibility.splice(0)});
+  });
+  const pause = (ms) => new Promise((done) => setTimeout(done, Math.max(0, ms)));
+  // A scripted day: each step at its time from the start; a step that comes due
+  // while the one before still runs follows at once, and the delay is kept.
+  async function day(plan) {
+    const start = Date.now() + plan.startAfterMs;
+    await pause(start - Date.now());
+    report("bench-day-start", {t: start, steps: plan.steps.length});
+    const client = window.zeltoClient;
+    const done = {open: 0, folder: 0, compose: 0, mailto: 0, typed: 0, left: 0, fallbacks: 0, lateMs: 0, errors: []};
+    for (const step of plan.steps) {
+      const wait = start + step.at - Date.now();
+      if (wait > 0) await pause(wait);
+      else done.lateMs = Math.max(done.lateMs, -wait);
+      try {
+        if (step.do === "open") await client.openMessage(step.id);
+        else if (step.do === "folder") await client.openFolder(step.folder);
+        else if (step.do === "compose") {
+          const written = await client.writeAndDiscard(step.text, plan.typeEveryMs);
+          done.typed += written.typed;
+          done.left += written.left;
+          done.fallbacks += written.fallbacks;
+        } else if (step.do === "mailto") window.zeltoMailto(step.url);
+        else throw new Error("unknown step");
+        done[step.do]++;
+      } catch (error) {
+        if (done.errors.length < 20) done.errors.push(step.do + ": " + error.message);
+      }
+    }
+    report("bench-day-end", {t: Date.now(), ...done});
+  }
   addEventListener("load", () => {
     const t = Date.now();
     requestAnimationFrame(() => {
@@ -125,6 +272,8 @@ def html(rng):
                             width: innerWidth, height: innerHeight, userAgent: navigator.userAgent,
                             timeOrigin: performance.timeOrigin, navigation: nav ? nav.toJSON() : null});
       report("bench-frame", {t: frame});
+      fetch("/day.json", {cache: "no-store"}).then((r) => (r.ok ? r.json() : null))
+        .then((plan) => plan && day(plan)).catch(() => {});
     });
   });
 })();
@@ -137,7 +286,8 @@ def html(rng):
 <nav class="account"><button class="avatar" type="button">AL</button></nav></header>
 <aside class="side"><button class="compose" type="button">Compose</button><ul class="folders">%s</ul><h3>Labels</h3><ul class="labels">%s</ul></aside>
 <main class="content"><div class="toolbar">%s<span class="range">1–200</span></div>
-<ol class="list" id="list" aria-label="Messages"></ol></main>
+<ol class="list" id="list" aria-label="Messages"></ol>
+<section class="reading" id="reading" aria-label="Message" hidden></section></main>
 </div>
 %s
 </body>
@@ -145,7 +295,7 @@ def html(rng):
 """ % (folders, labels, tools, templates)
 
 
-def css(rng):
+def css(rng, size):
     rules = [
         ":root{--bg:#f6f8fc;--fg:#1f1f1f;--accent:#0b57d0;--muted:#5f6368;--row:#fff;--unread:#f2f6fc;--line:#e0e3e7;font:14px/1.4 system-ui,sans-serif}",
         "html,body{margin:0;height:100%;background:var(--bg);color:var(--fg)}",
@@ -165,12 +315,21 @@ def css(rng):
         ".row .when{text-align:right;font-size:12px}.row .chip{font-size:11px;padding:0 6px;border-radius:4px;background:#e8eaed;margin-right:4px}",
         ".icon{width:20px;height:20px;vertical-align:middle}.dot{display:inline-block;width:10px;height:10px;border-radius:50%;background:var(--muted)}",
         ".dialog{position:fixed;inset:10% 20%;background:#fff;border-radius:8px;box-shadow:0 4px 24px rgba(0,0,0,.3);padding:24px}",
+        ".row.open{background:#c2dbff}.reading{position:fixed;top:64px;right:16px;bottom:16px;width:min(58%,960px);overflow:auto;background:#fff;border-radius:16px;box-shadow:0 1px 3px rgba(60,64,67,.3),0 4px 8px 3px rgba(60,64,67,.15);padding:16px 24px}",
+        ".message h1{font-size:22px;font-weight:400;margin:8px 0 16px}.message .meta{display:flex;gap:8px;align-items:baseline}.message .meta time{margin-left:auto;color:var(--muted);font-size:12px}",
+        ".message .recipients{color:var(--muted);font-size:12px;margin-bottom:16px}.message .body{overflow-wrap:anywhere}.message .files{display:flex;flex-wrap:wrap;gap:8px;margin-top:16px}",
+        ".message .file{border:1px solid var(--line);border-radius:8px;padding:8px 12px;font-size:12px}",
+        ".composer{position:fixed;inset:auto 24px 0 auto;width:560px;height:520px;margin:0;padding:0;border:0;border-radius:8px 8px 0 0;box-shadow:0 8px 10px 1px rgba(0,0,0,.14),0 3px 14px 2px rgba(0,0,0,.12)}",
+        ".composer form{display:flex;flex-direction:column;height:100%}.composer header{display:flex;justify-content:space-between;align-items:center;height:40px;padding:0 16px;background:#f2f6fc;font-weight:500}",
+        ".composer input{border:0;border-bottom:1px solid var(--line);height:36px;padding:0 16px;font:inherit}.composer .editor{flex:1;overflow:auto;padding:12px 16px;outline:none}",
+        ".composer footer{display:flex;align-items:center;gap:4px;padding:8px 16px}.composer .send{height:36px;padding:0 24px;border:0;border-radius:18px;background:var(--accent);color:#fff}",
+        ".composer::backdrop{background:rgba(0,0,0,.2)}",
     ]
     # The long tail of a client's style sheet: components, states and themes.
     components = ["card", "chip", "menu", "popup", "banner", "toast", "tab", "pane", "editor", "picker", "avatar", "badge"]
     states = ["hover", "focus-visible", "active", "disabled", "selected", "expanded"]
     i = 0
-    while sum(len(r) for r in rules) < 75_000:
+    while sum(len(r) for r in rules) < size:
         c = components[i % len(components)]
         s = states[(i // len(components)) % len(states)]
         rules.append(
@@ -188,11 +347,11 @@ def css(rng):
     return "\n".join(rules) + "\n"
 
 
-def js(rng, data):
+def js(rng, data, size):
     draw = r"""
 "use strict";
 (() => {
-  const MESSAGES = %s;
+  const MESSAGES = __MESSAGES__;
   const escape = (s) => String(s).replace(/[&<>"']/g, (c) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;"})[c]);
   const format = new Intl.DateTimeFormat("en", {month: "short", day: "numeric"});
   const when = (t) => format.format(new Date(t));
@@ -217,12 +376,124 @@ def js(rng, data):
     const r = e.target.closest(".row");
     if (r) r.classList.toggle("selected");
   });
+
+  // What the client does once it is up: folders, reading, writing. The
+  // benchmark's scripted day drives it through window.zeltoClient.
+  const api = async (path) => {
+    const response = await fetch(path, {cache: "no-store"});
+    if (!response.ok) throw new Error(path + " " + response.status);
+    return response.json();
+  };
+  const reading = document.getElementById("reading");
+  const range = document.querySelector(".range");
+  const stamp = new Intl.DateTimeFormat("en", {dateStyle: "medium", timeStyle: "short"});
+  const size = (n) => (n >= 1048576 ? (n / 1048576).toFixed(1) + " MB" : Math.ceil(n / 1024) + " KB");
+  const named = (p) => `<span class="person" title="${escape(p.address)}">${escape(p.name)}</span>`;
+
+  function closeMessage() {
+    reading.hidden = true;
+    reading.replaceChildren();
+  }
+
+  async function openFolder(folder) {
+    const data = await api(`/api/folder/${encodeURIComponent(folder)}.json`);
+    closeMessage();
+    const fresh = document.createDocumentFragment();
+    for (const m of data.messages) fresh.appendChild(row(m));
+    list.replaceChildren(fresh);
+    list.parentElement.scrollTop = 0;
+    for (const item of document.querySelectorAll(".folder"))
+      item.classList.toggle("active", item.querySelector("a").getAttribute("href") === "#" + folder);
+    range.textContent = `1\u2013${data.messages.length}`;
+    const unread = data.messages.filter((m) => m.unread).length;
+    const name = folder.charAt(0).toUpperCase() + folder.slice(1);
+    document.title = `${name}${unread ? ` (${unread})` : ""} \u2013 Zelto`;
+    return data.messages.length;
+  }
+
+  function messageView(m) {
+    const article = document.createElement("article");
+    article.className = "message";
+    article.dataset.id = m.id;
+    const files = m.attachments.map((a) => `<a class="file" href="#">${escape(a.name)} <small>${size(a.size)}</small></a>`).join("");
+    article.innerHTML =
+      `<header><h1>${escape(m.subject)}</h1>` +
+      `${m.labels.map((l) => `<span class="chip">${escape(l)}</span>`).join("")}` +
+      `<div class="meta">${named(m.from)} <span class="address">&lt;${escape(m.from.address)}&gt;</span>` +
+      `<time datetime="${new Date(m.time).toISOString()}">${stamp.format(new Date(m.time))}</time></div>` +
+      `<div class="recipients">to ${m.to.map(named).join(", ")}${m.cc.length ? `, cc ${m.cc.map(named).join(", ")}` : ""}</div>` +
+      `</header><div class="body">${m.html}</div>${files ? `<div class="files">${files}</div>` : ""}`;
+    return article;
+  }
+
+  async function openMessage(id) {
+    const item = list.querySelector(`.row[data-id="${CSS.escape(id)}"]`);
+    if (!item) throw new Error("no row " + id + " in the list");
+    for (const open of list.querySelectorAll(".row.open")) open.classList.remove("open");
+    item.classList.add("open");
+    item.classList.remove("unread");
+    const m = await api(`/api/message/${encodeURIComponent(id)}.json`);
+    reading.replaceChildren(messageView(m));
+    reading.hidden = false;
+    reading.scrollTop = 0;
+    return m.html.length;
+  }
+
+  const TOOLS = ["Bold", "Italic", "Underline", "Text colour", "Numbered list", "Bulleted list", "Indent", "Link", "Attach", "Emoji"]
+    .map((t) => `<button class="tool" type="button" title="${t}" data-command="${t.toLowerCase()}"></button>`).join("");
+
+  function openComposer() {
+    const dialog = document.createElement("dialog");
+    dialog.className = "composer";
+    dialog.innerHTML =
+      `<form method="dialog"><header><span>New message</span><button value="close" aria-label="Close">\u00d7</button></header>` +
+      `<input name="to" placeholder="To" autocomplete="off"><input name="subject" placeholder="Subject">` +
+      `<div class="editor" contenteditable="true" role="textbox" aria-multiline="true" aria-label="Message body"></div>` +
+      `<footer><button class="send" value="send">Send</button>${TOOLS}<button value="discard" aria-label="Discard">\u{1F5D1}</button></footer></form>`;
+    document.body.appendChild(dialog);
+    dialog.showModal();
+    return dialog;
+  }
+
+  const later = (ms) => new Promise((done) => setTimeout(done, ms));
+
+  // Types `text` into a new composer one character at a time, as keys would
+  // come, then deletes it all and discards the draft.
+  async function writeAndDiscard(text, everyMs) {
+    const dialog = openComposer();
+    const editor = dialog.querySelector(".editor");
+    editor.focus();
+    const selection = getSelection();
+    const caretAtEnd = () => {
+      selection.selectAllChildren(editor);
+      selection.collapseToEnd();
+    };
+    caretAtEnd();
+    let fallbacks = 0;
+    for (const character of text) {
+      await later(everyMs);
+      if (!editor.contains(selection.anchorNode)) caretAtEnd();
+      if (!document.execCommand("insertText", false, character)) {
+        fallbacks++;
+        editor.append(character);
+      }
+    }
+    const typed = editor.textContent.length;
+    selection.selectAllChildren(editor);
+    if (!document.execCommand("delete")) editor.replaceChildren();
+    const left = editor.textContent.length;
+    dialog.close();
+    dialog.remove();
+    return {typed, left, fallbacks};
+  }
+
+  window.zeltoClient = Object.freeze({openFolder, openMessage, writeAndDiscard});
 })();
-""" % json.dumps(data, separators=(",", ":"))
+""".replace("__MESSAGES__", json.dumps(data, separators=(",", ":")))
     # Code for the rest of the client (compose, search, settings ...): parsed at start-up, run later.
     modules = []
     n = 0
-    while len(draw) + sum(len(m) for m in modules) < 150_000:
+    while len(draw) + sum(len(m) for m in modules) < size:
         name = "feature%d" % n
         body = []
         for f in range(6):
@@ -252,21 +523,49 @@ def js(rng, data):
     return draw + "".join(modules)
 
 
+def client(variant):
+    """index.html, inbox.css and inbox.js of a client: {name: text}."""
+    sizes = VARIANTS[variant]
+    rng = random.Random(SEED)
+    data = messages(rng)
+    return {"index.html": html(rng), "inbox.css": css(rng, sizes["css"]), "inbox.js": js(rng, data, sizes["js"])}
+
+
+def write(path, body):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(body)
+
+
+def serve(site, variant):
+    """Makes the service host serve `variant`: its files copied over service/'s."""
+    source = os.path.join(site, "variants", variant)
+    service = os.path.join(site, "service")
+    os.makedirs(service, exist_ok=True)
+    for name in os.listdir(source):
+        # A new file renamed over the old one: the stand-in never reads half of one.
+        shutil.copyfile(os.path.join(source, name), os.path.join(service, name + ".new"))
+        os.replace(os.path.join(service, name + ".new"), os.path.join(service, name))
+
+
 def main(argv):
     if len(argv) != 2:
         sys.exit(__doc__)
-    rng = random.Random(SEED)
-    service = os.path.join(argv[1], "service")
-    os.makedirs(service, exist_ok=True)
-    data = messages(rng)
-    files = {"index.html": html(rng), "inbox.css": css(rng), "inbox.js": js(rng, data)}
+    site = argv[1]
+    for variant in VARIANTS:
+        total = 0
+        for name, text in client(variant).items():
+            body = text.encode("utf-8")
+            total += len(body)
+            write(os.path.join(site, "variants", variant, name), body)
+        print("inbox: %s client, %d bytes" % (variant, total))
     total = 0
-    for name, text in files.items():
-        body = text.encode("utf-8")
+    for path, data in mail(messages(random.Random(SEED))).items():
+        body = json.dumps(data, separators=(",", ":")).encode("utf-8")
         total += len(body)
-        with open(os.path.join(service, name), "wb") as f:
-            f.write(body)
-    print("inbox: %d bytes in %s" % (total, service))
+        write(os.path.join(site, "common", "api", path), body)
+    print("inbox: mail for the day, %d bytes" % total)
+    serve(site, "light")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ environment of its own).
 """
 
 import os
+import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -62,6 +63,17 @@ def pss_kib(pid):
         if line.startswith("Pss:"):
             return int(line.split()[1])
     return 0
+
+
+def pss_by_kind(pids, kinds):
+    """{kind: PSS KiB} over the processes; `kinds` (pid -> kind) is filled in as they are first seen,
+    so that a process is named once, not at every sample."""
+    out = {}
+    for pid in pids:
+        if pid not in kinds:
+            kinds[pid] = kind(pid)
+        out[kinds[pid]] = out.get(kinds[pid], 0) + pss_kib(pid)
+    return out
 
 
 def cpu_seconds(pid):
@@ -151,3 +163,19 @@ class CpuWindow:
 
     def total(self):
         return sum(self.per_process().values())
+
+
+class PssTrace:
+    """PSS of a run's processes over time, per kind: one sample per call, timed from `t0`."""
+
+    def __init__(self, t0):
+        self.t0 = t0
+        self.kinds = {}
+        self.samples = []
+
+    def sample(self, pids):
+        by_kind = pss_by_kind(pids, self.kinds)
+        taken = {"t": round(time.time() - self.t0, 2), "pss_kib": sum(by_kind.values()), "by_kind": by_kind,
+                 "processes": len(pids)}
+        self.samples.append(taken)
+        return taken

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The benchmarks, in one command: installs what they need, builds Zelto, makes
 # the stand-in inbox and runs bench/bench.py in the end-to-end sandbox, then
-# prints the tables (also written to OUT/report.md).
-# Usage: bash bench/run.sh [--out DIR] [bench.py options: --rounds N --handoffs N --only NAME]
+# prints the tables (also written to OUT/report.md) and plots a day's memory
+# (OUT/day.png, OUT/day-heavy.png) when there was one.
+# Usage: bash bench/run.sh [--out DIR] [bench.py options: --rounds N --handoffs N --only NAME
+#          --inbox light|heavy|both --background [N] --background-seconds S --day --day-minutes M]
 # Needs root (the sandbox). Builds into and measures $ZELTO_BUILD_DIR (default build/).
 # Default OUT: BUILD/bench/<date-time>.
 set -euo pipefail
@@ -38,3 +40,4 @@ ZELTO_E2E_SITE=$out/site "$root/tests/e2e/sandbox.sh" -- \
   /usr/bin/python3 "$root/bench/bench.py" --out "$out" --zelto "$build/src/main/zelto" \
   --reference "$out/gio_open" "${args[@]}"
 /usr/bin/python3 "$root/bench/report.py" "$out/results.json" | tee "$out/report.md"
+/usr/bin/python3 "$root/bench/plot.py" "$out/results.json" "$out"
