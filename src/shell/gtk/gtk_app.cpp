@@ -450,9 +450,9 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
 // printed. Every other message takes GLib's default way.
 void drop_notice_of_gtk_without_gl(const gchar* domain, GLogLevelFlags level, const gchar* message,
                                    gpointer) {
+  // WebKit's own words; GTK's reason after the colon is translated.
   constexpr std::string_view kNotice =
-      "Disabled hardware acceleration because GTK failed to initialize GL: GL support disabled "
-      "via GDK_DEBUG";
+      "Disabled hardware acceleration because GTK failed to initialize GL:";
   if (message != nullptr && std::string_view(message).starts_with(kNotice))
     return;
   g_log_default_handler(domain, level, message, nullptr);
