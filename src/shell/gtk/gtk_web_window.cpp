@@ -107,32 +107,9 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
                                 static_cast<int>(m_description.min_inner_size->height));
   }
 
-  m_window = GTK_WINDOW(gtk_application_window_new(m_host.application));
-  gtk_window_set_title(m_window, m_description.title.c_str());
-  gtk_window_set_icon_name(m_window, m_host.context.identifier.c_str());
-  use_window_icon(m_window, m_host.context.window_icon);
-  centre_when_realized(m_window);
-
-  // The menu bar sits above the web view inside the window, so the sizes asked for apply to the
-  // web view's own area.
-  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget* menu_bar = gtk_popover_menu_bar_new_from_model(m_host.menu_bar);
-  gtk_box_append(GTK_BOX(layout), menu_bar);
-  gtk_box_append(GTK_BOX(layout), GTK_WIDGET(m_view));
-  gtk_window_set_child(m_window, layout);
   m_recovery.emplace(m_view, m_host.fatal_sink);
   m_zoom.emplace(m_view, m_host.zoom_settings_file);
-  add_page_shortcuts(m_window, m_view, *m_recovery, *m_zoom);
   m_permissions.emplace(m_view, m_host.context.frontend_url, m_host.fatal_sink);
-
-  if (m_description.inner_size) {
-    const int width = static_cast<int>(m_description.inner_size->width);
-    int menu_height = 0;
-    gtk_widget_measure(menu_bar, GTK_ORIENTATION_VERTICAL, width, nullptr, &menu_height, nullptr,
-                       nullptr);
-    gtk_window_set_default_size(m_window, width,
-                                static_cast<int>(m_description.inner_size->height) + menu_height);
-  }
 
   g_signal_connect(m_view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
@@ -167,27 +144,59 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
                      });
                    }),
                    this);
-  g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     auto* window = static_cast<GtkWebWindow*>(self);
-                     guarded(window->m_host.fatal_sink, [&] { window->on_destroy(); });
-                   }),
-                   this);
 }
 
 GtkWebWindow::~GtkWebWindow() {
   g_signal_handlers_disconnect_by_data(m_content_manager.get(), this);
   if (!m_destroyed) {
     g_signal_handlers_disconnect_by_data(m_view, this);
-    g_signal_handlers_disconnect_by_data(m_window, this);
-    gtk_window_destroy(m_window);
+    if (m_window != nullptr) {
+      g_signal_handlers_disconnect_by_data(m_window, this);
+      gtk_window_destroy(m_window);
+    }
   }
 }
 
 void GtkWebWindow::show_and_load() {
   // Loading first starts the web process (sandbox, bus proxy, engine start-up: the longest part of
-  // the way to the first request), which then boots while the window is realized and mapped.
+  // the way to the first request), which then boots on another core while the window around the
+  // view is built, realized and mapped. Nothing the load reports can arrive before the main loop
+  // runs again, by which time every handler is in place.
   webkit_web_view_load_uri(m_view, m_description.url.href().c_str());
+  build_window();
   gtk_window_present(m_window);
+}
+
+void GtkWebWindow::build_window() {
+  m_window = GTK_WINDOW(gtk_application_window_new(m_host.application));
+  gtk_window_set_title(m_window, m_description.title.c_str());
+  gtk_window_set_icon_name(m_window, m_host.context.identifier.c_str());
+  use_window_icon(m_window, m_host.context.window_icon);
+  centre_when_realized(m_window);
+
+  // The menu bar sits above the web view inside the window, so the sizes asked for apply to the
+  // web view's own area.
+  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* menu_bar = gtk_popover_menu_bar_new_from_model(m_host.menu_bar);
+  gtk_box_append(GTK_BOX(layout), menu_bar);
+  gtk_box_append(GTK_BOX(layout), GTK_WIDGET(m_view));
+  gtk_window_set_child(m_window, layout);
+  add_page_shortcuts(m_window, m_view, *m_recovery, *m_zoom);
+
+  if (m_description.inner_size) {
+    const int width = static_cast<int>(m_description.inner_size->width);
+    int menu_height = 0;
+    gtk_widget_measure(menu_bar, GTK_ORIENTATION_VERTICAL, width, nullptr, &menu_height, nullptr,
+                       nullptr);
+    gtk_window_set_default_size(m_window, width,
+                                static_cast<int>(m_description.inner_size->height) + menu_height);
+  }
+
+  g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* window = static_cast<GtkWebWindow*>(self);
+                     guarded(window->m_host.fatal_sink, [&] { window->on_destroy(); });
+                   }),
+                   this);
 }
 
 Result<> GtkWebWindow::eval(std::string script) {
@@ -204,10 +213,12 @@ Result<> GtkWebWindow::eval(std::string script) {
 }
 
 bool GtkWebWindow::is_visible() const {
-  return !m_destroyed && gtk_widget_get_visible(GTK_WIDGET(m_window));
+  return !m_destroyed && m_window != nullptr && gtk_widget_get_visible(GTK_WIDGET(m_window));
 }
 
 bool GtkWebWindow::is_minimized() const {
+  if (m_window == nullptr)
+    return false;
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_window));
   return surface != nullptr && GDK_IS_TOPLEVEL(surface) &&
          (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;

@@ -51,7 +51,7 @@ class GtkWebWindow final : public WebWindow {
   Result<> eval(std::string script) override;
   Result<> set_focus() override;
 
-  // Shows the window and starts loading the window's address.
+  // Starts loading the window's address, then builds the window around the view and shows it.
   void show_and_load();
 
   GtkWindow* gtk_window() const { return m_window; }
@@ -63,6 +63,7 @@ class GtkWebWindow final : public WebWindow {
   bool report_download(DownloadEvent& event);
 
  private:
+  void build_window();
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   GtkWidget* on_create(WebKitNavigationAction* action);
   void on_load_changed(WebKitLoadEvent event);
