@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "shell/gtk/callback_guard.h"
+#include "shell/fatal_guard.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace zelto::shell::gtk {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/gtk/callback_guard.h"
+#include "shell/fatal_guard.h"
 #include "url/url.h"
 
 namespace zelto::shell::gtk {

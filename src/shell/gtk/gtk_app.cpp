@@ -17,7 +17,7 @@
 #include "launch/launch_uris.h"
 #include "shell/app.h"
 #include "shell/default_menu.h"
-#include "shell/gtk/callback_guard.h"
+#include "shell/fatal_guard.h"
 #include "shell/gtk/desktop_notifications.h"
 #include "shell/gtk/gio_opener.h"
 #include "shell/gtk/gl_probe.h"

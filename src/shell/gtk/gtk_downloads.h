@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/callback_guard.h"
+#include "shell/fatal_guard.h"
 #include "shell/gtk/gtk_web_window.h"
 
 namespace zelto::shell::gtk {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/app_context.h"
-#include "shell/gtk/callback_guard.h"
+#include "shell/fatal_guard.h"
 #include "shell/gtk/desktop_notifications.h"
 #include "shell/gtk/download_clicks.h"
 #include "shell/gtk/glib_ptr.h"

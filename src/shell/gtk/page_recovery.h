@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/gtk/callback_guard.h"
+#include "shell/fatal_guard.h"
 #include "shell/recovery.h"
 
 namespace zelto::shell::gtk {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "shell/gtk/callback_guard.h"
+#include "shell/fatal_guard.h"
 #include "url/url.h"
 
 namespace zelto::shell::gtk {
