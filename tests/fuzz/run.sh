@@ -2,7 +2,8 @@
 # Fuzzes the targets of tests/fuzz with AFL++, one after another.
 # Usage: tests/fuzz/run.sh [--refresh] [MINUTES] [TARGET...]
 #   MINUTES   how long each target runs (default 10; 0 with --refresh only minimises the corpora)
-#   TARGET    url form_urlencoded json_string launch_argument bus_address download_name (default all)
+#   TARGET    url, form_urlencoded, json_string, launch_argument, bus_address or download_name
+#             (default all)
 #   --refresh afterwards, replace each corpus/<target>/ with afl-cmin's minimum of the seeds, the
 #             corpus and what the fuzzer found
 # Installs afl++ from Debian, builds the targets for it into build-afl/ (or
@@ -13,7 +14,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/tests/fuzz"
 all_targets=(url form_urlencoded json_string launch_argument bus_address download_name)
 
-usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 refresh=0
 minutes=10
 targets=()
