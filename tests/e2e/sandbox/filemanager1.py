@@ -10,12 +10,9 @@ Usage: filemanager1.py RECORD_FILE READY_FILE
 READY_FILE is written once the name is owned.
 """
 
-import json
 import sys
-import threading
-import time
 
-from gi.repository import Gio, GLib
+from bus_service import CallRecord, serve
 
 NAME = "org.freedesktop.FileManager1"
 PATH = "/org/freedesktop/FileManager1"
@@ -41,15 +38,11 @@ INTERFACE_XML = """
 
 class Recorder:
     def __init__(self, record_path):
-        self._path = record_path
-        self._lock = threading.Lock()
-        open(record_path, "a").close()
+        self._record = CallRecord(record_path)
 
     def on_method_call(self, connection, sender, path, interface, method, params, invocation):
         uris, startup_id = params.unpack()
-        line = json.dumps({"time": time.time(), "method": method, "uris": uris, "startup_id": startup_id})
-        with self._lock, open(self._path, "a", encoding="utf-8") as f:
-            f.write(line + "\n")
+        self._record.append(method, uris=uris, startup_id=startup_id)
         invocation.return_value(None)
 
 
@@ -58,24 +51,7 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     record_path, ready_path = argv[1], argv[2]
-    recorder = Recorder(record_path)
-    loop = GLib.MainLoop()
-    info = Gio.DBusNodeInfo.new_for_xml(INTERFACE_XML).interfaces[0]
-
-    def on_bus_acquired(connection, name):
-        connection.register_object(PATH, info, recorder.on_method_call, None, None)
-
-    def on_name_acquired(connection, name):
-        with open(ready_path, "w") as f:
-            f.write("ready\n")
-
-    def on_name_lost(connection, name):
-        sys.stderr.write("filemanager1: could not own %s\n" % name)
-        loop.quit()
-
-    Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, on_bus_acquired, on_name_acquired, on_name_lost)
-    loop.run()
-    return 1
+    return serve(NAME, PATH, INTERFACE_XML, Recorder(record_path).on_method_call, ready_path)
 
 
 if __name__ == "__main__":

@@ -23,12 +23,10 @@ Usage: notifications.py RECORD_FILE READY_FILE
 READY_FILE is written once the name is owned.
 """
 
-import json
 import sys
-import threading
-import time
 
-from gi.repository import Gio, GLib
+from bus_service import CallRecord, serve
+from gi.repository import GLib
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
@@ -96,17 +94,13 @@ def plain(value):
 
 class Recorder:
     def __init__(self, record_path):
-        self._path = record_path
-        self._lock = threading.Lock()
+        self._calls = CallRecord(record_path)
         self._next_id = 1
         self._shown = set()
         self.connection = None
-        open(record_path, "a").close()
 
     def _record(self, method, **fields):
-        line = json.dumps({"time": time.time(), "method": method, **fields})
-        with self._lock, open(self._path, "a", encoding="utf-8") as f:
-            f.write(line + "\n")
+        self._calls.append(method, **fields)
 
     def _emit(self, signal, params):
         self.connection.emit_signal(None, PATH, INTERFACE, signal, params)
@@ -155,26 +149,11 @@ def main(argv):
         return 2
     record_path, ready_path = argv[1], argv[2]
     recorder = Recorder(record_path)
-    loop = GLib.MainLoop()
-    node = Gio.DBusNodeInfo.new_for_xml(INTERFACE_XML)
 
-    def on_bus_acquired(connection, name):
+    def on_connection(connection):
         recorder.connection = connection
-        for info in node.interfaces:
-            connection.register_object(PATH, info, recorder.on_method_call, None, None)
 
-    def on_name_acquired(connection, name):
-        with open(ready_path, "w") as f:
-            f.write("ready\n")
-
-    def on_name_lost(connection, name):
-        sys.stderr.write("notifications: could not own %s\n" % name)
-        loop.quit()
-
-    Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE,
-                     on_bus_acquired, on_name_acquired, on_name_lost)
-    loop.run()
-    return 1
+    return serve(NAME, PATH, INTERFACE_XML, recorder.on_method_call, ready_path, on_connection)
 
 
 if __name__ == "__main__":
