@@ -29,8 +29,8 @@ bool gl_is_software(const GraphicsFacts& facts);
 
 // GDK_DEBUG's value with GTK's own GL turned off ("gl-disable"), keeping the flags already set.
 // GTK's X11 backend otherwise sets GL up while it opens the display, only to choose a visual; on
-// the software rasterizer that loads and starts the LLVM that Mesa runs on, for a GL that the
-// cairo renderer never uses.
+// the software rasterizer that costs about 60 ms of every start, for a GL that the cairo renderer
+// never uses.
 std::string gdk_debug_without_gl(std::optional<std::string_view> current);
 
 }  // namespace zelto::shell::gtk
