@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "shell/bridge.h"
-#include "shell/download_response.h"
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/page_shortcuts.h"
 #include "shell/gtk/response_header.h"
 #include "shell/gtk/window_icon.h"
 #include "shell/gtk/window_placement.h"
+#include "shell/web_view_decisions.h"
 
 namespace zelto::shell::gtk {
 namespace {
@@ -259,12 +259,21 @@ gboolean GtkWebWindow::on_decide_policy(WebKitPolicyDecision* decision,
       // An attachment is saved whatever its type; anything else is shown when the web view can
       // show its type and saved when it cannot.
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (!is_attachment(response_header(webkit_response_policy_decision_get_response(response),
-                                         "Content-Disposition")) &&
-          webkit_response_policy_decision_is_mime_type_supported(response)) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_download(decision);
+      // Every window here can save: without a download hook a download simply proceeds.
+      switch (
+          answer_response(webkit_response_policy_decision_is_mime_type_supported(response) != FALSE,
+                          response_header(webkit_response_policy_decision_get_response(response),
+                                          "Content-Disposition"),
+                          Downloads::available)) {
+        case ResponseAnswer::show:
+          webkit_policy_decision_use(decision);
+          break;
+        case ResponseAnswer::download:
+          webkit_policy_decision_download(decision);
+          break;
+        case ResponseAnswer::cancel:
+          webkit_policy_decision_ignore(decision);
+          break;
       }
       return TRUE;
     }
@@ -316,12 +325,9 @@ bool GtkWebWindow::download_instead(WebKitPolicyDecision* decision, WebKitNaviga
 }
 
 GtkWidget* GtkWebWindow::on_create(WebKitNavigationAction* action) {
-  const std::string target_text = request_uri(webkit_navigation_action_get_request(action));
-  auto target = url::parse(target_text);
-  if (!target || !m_description.new_window_hook)
-    return nullptr;
   // WebKit reports the requested size and position only on the new view, which is never made.
-  (void)m_description.new_window_hook(*target, WindowFeatures{});
+  ask_new_window(request_uri(webkit_navigation_action_get_request(action)), RequestedGeometry{},
+                 &m_description.new_window_hook);
   // Every answer ends here: the application never supplies a second window.
   return nullptr;
 }
