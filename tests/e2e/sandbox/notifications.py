@@ -94,13 +94,10 @@ def plain(value):
 
 class Recorder:
     def __init__(self, record_path):
-        self._calls = CallRecord(record_path)
+        self._record = CallRecord(record_path)
         self._next_id = 1
         self._shown = set()
         self.connection = None
-
-    def _record(self, method, **fields):
-        self._calls.append(method, **fields)
 
     def _emit(self, signal, params):
         self.connection.emit_signal(None, PATH, INTERFACE, signal, params)
@@ -119,25 +116,25 @@ class Recorder:
                 notification_id = self._next_id
                 self._next_id += 1
             self._shown.add(notification_id)
-            self._record(method, id=notification_id, sender=sender, app_name=app_name, replaces_id=replaces_id,
-                         app_icon=app_icon, summary=summary, body=body, actions=list(actions),
-                         hints=plain(hints), expire_timeout=expire_timeout)
+            self._record.append(method, id=notification_id, sender=sender, app_name=app_name, replaces_id=replaces_id,
+                                app_icon=app_icon, summary=summary, body=body, actions=list(actions),
+                                hints=plain(hints), expire_timeout=expire_timeout)
             invocation.return_value(GLib.Variant("(u)", (notification_id,)))
         elif method == "CloseNotification":
             (notification_id,) = args
-            self._record(method, id=notification_id, sender=sender)
+            self._record.append(method, id=notification_id, sender=sender)
             invocation.return_value(None)
             if notification_id in self._shown:
                 self._shown.discard(notification_id)
                 self._emit("NotificationClosed", GLib.Variant("(uu)", (notification_id, CLOSED_BY_CALL)))
         elif method == "Invoke":
             notification_id, action_key = args
-            self._record(method, id=notification_id, action_key=action_key)
+            self._record.append(method, id=notification_id, action_key=action_key)
             invocation.return_value(None)
             self._emit("ActionInvoked", GLib.Variant("(us)", (notification_id, action_key)))
         elif method == "Dismiss":
             notification_id, reason = args
-            self._record(method, id=notification_id, reason=reason)
+            self._record.append(method, id=notification_id, reason=reason)
             invocation.return_value(None)
             self._shown.discard(notification_id)
             self._emit("NotificationClosed", GLib.Variant("(uu)", (notification_id, reason)))
