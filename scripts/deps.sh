@@ -16,7 +16,10 @@ packages=(
   desktop-file-utils appstream lintian xdg-utils
   # the hermetic end-to-end sandbox and the demo
   util-linux iproute2 openssl ca-certificates
-  xvfb xauth x11-apps xdotool imagemagick strace
+  xvfb xauth x11-apps x11-utils xdotool imagemagick strace
+  # its two other desktops: Xorg's dummy driver with two monitors (xrandr) under openbox, and
+  # sway on its headless back end
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox sway
   dbus dbus-bin dbus-daemon
   python3 python3-pytest python3-gi gir1.2-glib-2.0 python3-xlib python3-cryptography
   libglib2.0-bin gir1.2-soup-3.0 glib-networking
