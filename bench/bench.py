@@ -532,6 +532,25 @@ class Bench:
         return result
 
 
+def tell_cpu_count(out):
+    """Shows the browsers only the CPUs the sandbox runs on (bench/run.sh --cpus): glibc, and so
+    every engine's count of cores, reads /sys/devices/system/cpu/online, not the affinity mask.
+    The sandbox has a mount namespace of its own, so the machine's file stays as it is."""
+    cpus = int(os.environ.get("ZELTO_BENCH_CPUS", "0"))
+    if cpus <= 0:
+        return os.cpu_count()
+    allowed = sorted(os.sched_getaffinity(0))
+    if len(allowed) != cpus:
+        raise SystemExit("bench: %d CPUs asked for, the sandbox runs on %s" % (cpus, allowed))
+    online = os.path.join(out, "cpu-online")
+    with open(online, "w") as f:
+        f.write("0-%d\n" % (cpus - 1) if cpus > 1 else "0\n")
+    subprocess.run(["mount", "--bind", online, "/sys/devices/system/cpu/online"], check=True)
+    if os.cpu_count() != cpus:
+        raise SystemExit("bench: the CPU count still reads %s" % os.cpu_count())
+    return cpus
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", required=True)
@@ -551,6 +570,7 @@ def main(argv):
                         help="how long the day lasts; the counts stay (default %(default)s)")
     args = parser.parse_args(argv)
 
+    cpus = tell_cpu_count(args.out)
     bench = Bench(args.out)
     variants = ["light", "heavy"] if args.inbox == "both" else [args.inbox]
     contenders = [b for b in browsers(os.path.abspath(args.zelto)) if not args.only or b.name in args.only]
@@ -561,8 +581,8 @@ def main(argv):
             browser.prepare(profile)
             profiles[browser.name, mode] = profile
 
-    results = {"started": time.time(), "rounds": args.rounds, "inboxes": variants, "runs": [], "warmup": [],
-               "handoff": [], "background": [], "day": []}
+    results = {"started": time.time(), "cpus": cpus, "rounds": args.rounds, "inboxes": variants, "runs": [],
+               "warmup": [], "handoff": [], "background": [], "day": []}
 
     def save():
         with open(os.path.join(args.out, "results.json"), "w") as f:

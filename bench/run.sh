@@ -3,20 +3,30 @@
 # the stand-in inbox and runs bench/bench.py in the end-to-end sandbox, then
 # prints the tables (also written to OUT/report.md) and plots a day's memory
 # (OUT/day.png, OUT/day-heavy.png) when there was one.
-# Usage: bash bench/run.sh [--out DIR] [bench.py options: --rounds N --handoffs N --only NAME
-#          --inbox light|heavy|both --background [N] --background-seconds S --day --day-minutes M]
+# Usage: bash bench/run.sh [--out DIR] [--cpus N] [bench.py options: --rounds N --handoffs N
+#          --only NAME --inbox light|heavy|both --background [N] --background-seconds S --day
+#          --day-minutes M]
 # Needs root (the sandbox). Builds into and measures $ZELTO_BUILD_DIR (default build/).
 # Default OUT: BUILD/bench/<date-time>.
+# --cpus N (default 2, the project's machine size; 0: all): the sandbox, and so every browser, the
+# stand-in and the X server, runs on the first N CPUs and is told the machine has N, so that a
+# larger machine measures what the project's does (thread pools and allocator arenas follow the
+# CPU count).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${ZELTO_BUILD_DIR:-$root/build}")
 
 out=""
+cpus=2
 args=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --out)
       out=$2
+      shift 2
+      ;;
+    --cpus)
+      cpus=$2
       shift 2
       ;;
     *)
@@ -36,7 +46,15 @@ ZELTO_BUILD_DIR=$build bash "$root/scripts/build.sh"
 /usr/bin/python3 "$root/bench/inbox.py" "$out/site"
 # shellcheck disable=SC2046  # pkg-config's flags are words
 cc -O2 -o "$out/gio_open" "$root/bench/reference/gio_open.c" $(pkg-config --cflags --libs gio-2.0)
-ZELTO_E2E_SITE=$out/site "$root/tests/e2e/sandbox.sh" -- \
+confine=()
+if [[ $cpus -gt 0 ]]; then
+  [[ $cpus -le $(nproc --all) ]] || {
+    echo "bench/run.sh: --cpus $cpus: this machine has $(nproc --all)" >&2
+    exit 2
+  }
+  confine=(taskset --cpu-list "0-$((cpus - 1))")
+fi
+ZELTO_BENCH_CPUS=$cpus ZELTO_E2E_SITE=$out/site "${confine[@]}" "$root/tests/e2e/sandbox.sh" -- \
   /usr/bin/python3 "$root/bench/bench.py" --out "$out" --zelto "$build/src/main/zelto" \
   --reference "$out/gio_open" "${args[@]}"
 /usr/bin/python3 "$root/bench/report.py" "$out/results.json" | tee "$out/report.md"
