@@ -129,31 +129,52 @@ def find_by_name(name):
     return [pid for pid in _all_pids() if executable(pid) == name]
 
 
+def thread_cpu_seconds(pid):
+    """{thread id: CPU seconds} of the process's living threads, from the scheduler's own count in
+    nanoseconds (/proc/PID/task/TID/schedstat); None when the process is gone. /proc/PID/stat counts
+    in clock ticks (10 ms), too coarse for the few hundredths of a second that a browser in the
+    background spends in a minute."""
+    try:
+        tids = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return None
+    out = {}
+    for tid in tids:
+        text = _read("/proc/%d/task/%s/schedstat" % (pid, tid))
+        if text:
+            out[int(tid)] = int(text.split()[0]) / 1e9
+    return out
+
+
 class CpuWindow:
-    """CPU time per process over a window of time. Sampled along the way, so
-    that a process that ends inside the window counts with what it used up to
-    its last sample; one born inside the window counts from zero."""
+    """CPU time per process over a window of time, counted per thread in nanoseconds. Sampled
+    along the way, so that a thread or process that ends inside the window counts with what it used
+    up to its last sample; one born inside the window counts from zero."""
 
     def __init__(self, pids):
-        self.start, self.last, self.kinds = {}, {}, {}
+        self.start, self.last, self.kinds = {}, {}, {}  # start and last by (pid, tid)
         for pid in pids:
-            now = cpu_seconds(pid)
-            if now is not None:
-                self.start[pid] = self.last[pid] = now
-                self.kinds[pid] = kind(pid)
+            self._take(pid, at_start=True)
+
+    def _take(self, pid, at_start):
+        threads = thread_cpu_seconds(pid)
+        if threads is None:
+            return
+        if pid not in self.kinds:
+            self.kinds[pid] = kind(pid)
+        for tid, used in threads.items():
+            self.start.setdefault((pid, tid), used if at_start else 0.0)
+            self.last[pid, tid] = used
 
     def sample(self, pids):
         for pid in pids:
-            now = cpu_seconds(pid)
-            if now is None:
-                continue
-            if pid not in self.kinds:
-                self.kinds[pid] = kind(pid)
-                self.start.setdefault(pid, 0.0)
-            self.last[pid] = now
+            self._take(pid, at_start=False)
 
     def per_process(self):
-        return {pid: max(0.0, self.last[pid] - self.start[pid]) for pid in self.last}
+        out = {}
+        for (pid, tid), used in self.last.items():
+            out[pid] = out.get(pid, 0.0) + max(0.0, used - self.start[pid, tid])
+        return out
 
     def by_kind(self):
         out = {}
