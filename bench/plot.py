@@ -2,7 +2,7 @@
 """The PSS of each browser over the scripted day of bench/bench.py --day, as a
 PNG per inbox: OUT_DIR/day.png (the light inbox), OUT_DIR/day-heavy.png.
 Writes nothing when results.json holds no day. Needs matplotlib (bench/deps.sh).
-Usage: bench/plot.py results.json OUT_DIR
+Usage: bench/plot.py results.json [results.json ...] OUT_DIR (several runs' days together)
 """
 
 import json
@@ -47,12 +47,14 @@ def plot(runs, variant, path):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) < 3:
         sys.exit(__doc__)
-    with open(argv[1]) as f:
-        runs = [r for r in json.load(f).get("day", []) if r.get("ok")]
+    runs = []
+    for name in argv[1:-1]:
+        with open(name) as f:
+            runs += [r for r in json.load(f).get("day", []) if r.get("ok")]
     for variant in dict.fromkeys(r["inbox"] for r in runs):
-        path = os.path.join(argv[2], "day.png" if variant == "light" else "day-%s.png" % variant)
+        path = os.path.join(argv[-1], "day.png" if variant == "light" else "day-%s.png" % variant)
         plot([r for r in runs if r["inbox"] == variant], variant, path)
         print("plot: %s" % path, file=sys.stderr)
 

@@ -5,7 +5,7 @@ Medians with min–max over the measured runs; ratios are taken run by run
 within the same round (Zelto's run against the other browser's run of that
 round, mode and inbox), then their median and min–max are shown. With the
 heavy inbox too, its columns stand beside the light one's ("…, heavy").
-Usage: bench/report.py results.json
+Usage: bench/report.py results.json [results.json ...]   (several runs, reported as one)
 """
 
 import json
@@ -336,11 +336,25 @@ def day_tables(results):
     return out
 
 
+def merged(paths):
+    """The results of one or more runs as one: their lists of measurements one after the other (a
+    day of each browser run on its own, say), the rest from the first."""
+    results = None
+    for path in paths:
+        with open(path) as f:
+            run = json.load(f)
+        if results is None:
+            results = run
+            continue
+        for key in ("runs", "warmup", "handoff", "background", "day"):
+            results[key] = results.get(key, []) + run.get(key, [])
+    return results
+
+
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) < 2:
         sys.exit(__doc__)
-    with open(argv[1]) as f:
-        results = json.load(f)
+    results = merged(argv[1:])
     out = start_tables(results) if results["runs"] else []
     out += handoff_tables(results) + background_tables(results) + day_tables(results)
     print("\n".join(out))
