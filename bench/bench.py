@@ -542,9 +542,11 @@ def tell_cpu_count(out):
     allowed = sorted(os.sched_getaffinity(0))
     if len(allowed) != cpus:
         raise SystemExit("bench: %d CPUs asked for, the sandbox runs on %s" % (cpus, allowed))
+    if allowed != list(range(allowed[0], allowed[0] + cpus)):
+        raise SystemExit("bench: the sandbox's CPUs %s are not one range" % allowed)
     online = os.path.join(out, "cpu-online")
     with open(online, "w") as f:
-        f.write("0-%d\n" % (cpus - 1) if cpus > 1 else "0\n")
+        f.write("%d-%d\n" % (allowed[0], allowed[-1]) if cpus > 1 else "%d\n" % allowed[0])
     subprocess.run(["mount", "--bind", online, "/sys/devices/system/cpu/online"], check=True)
     if os.cpu_count() != cpus:
         raise SystemExit("bench: the CPU count still reads %s" % os.cpu_count())
