@@ -124,24 +124,36 @@ class TestOneRun:
         assert page.run("return document.title") == "Renamed by the page"
         assert window.title() == "Zelto"
 
-    def test_gtks_gl_switch_is_not_handed_down(self, run):
+    def test_gtks_gl_switch_reaches_the_engine_not_the_programs_opened(self, run, opened):
         # Without a GPU (the sandbox has no DRM render node) the shell keeps GTK from setting up
-        # GL while it opens the display, through GDK_DEBUG; the engine's processes, and anything
-        # else the application starts, get the environment as it was before.
-        app, _, _ = run
+        # GL while it opens the display, through GDK_DEBUG: in its own process and in the engine's,
+        # which start with its environment. A program it opens gets the environment the
+        # application was started with, which here has no GDK_DEBUG.
+        app, page, _ = run
         assert not os.path.exists("/dev/dri")
         helpers = descendants(app.pid)
         assert helpers, "WebKit's helper processes"
-        handed_down = {}
+        page_processes = {}
         for pid in helpers:
             try:
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    program = os.path.basename(f.read().split(b"\0")[0])
                 with open("/proc/%d/environ" % pid, "rb") as f:
                     variables = f.read().split(b"\0")
             except OSError:  # ended meanwhile
                 continue
-            handed_down[pid] = [v for v in variables if v.startswith(b"GDK_DEBUG=")]
-        assert handed_down, "the environment of a helper process"
-        assert all(found == [] for found in handed_down.values()), handed_down
+            if program == b"WebKitWebProcess":
+                page_processes[pid] = [v for v in variables if v.startswith(b"GDK_DEBUG=")]
+        assert page_processes, "the page's process among %s" % helpers
+        assert all(found == [b"GDK_DEBUG=gl-disable"] for found in page_processes.values()), page_processes
+
+        link = "https://other.example/an-outside-link"
+        mark = opened.mark()
+        page.run("location.assign(%s);" % json.dumps(link))
+        opened.wait(lambda url: url == link, since=mark)
+        with open(os.environ["ZELTO_E2E_OPENED_ENVIRON"], "rb") as f:
+            handed_down = [v for v in f.read().split(b"\0") if v.startswith(b"GDK_DEBUG=")]
+        assert handed_down == []
 
     def test_window_class_names_the_desktop_entry(self, run):
         # Desktops match a window to its desktop entry (name, icon) by WM_CLASS.

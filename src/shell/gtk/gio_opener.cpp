@@ -16,8 +16,16 @@ constexpr int kRevealTimeoutMs = 3000;
 
 Result<> GioOpener::open_with_default_handler(std::string_view url) {
   const std::string text(url);
+  auto context = adopt(g_app_launch_context_new());
+  for (const auto& variable : m_handed_down) {
+    if (variable.value) {
+      g_app_launch_context_setenv(context.get(), variable.name.c_str(), variable.value->c_str());
+    } else {
+      g_app_launch_context_unsetenv(context.get(), variable.name.c_str());
+    }
+  }
   GErrorPtr error;
-  if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, GErrorOut(error))) {
+  if (!g_app_info_launch_default_for_uri(text.c_str(), context.get(), GErrorOut(error))) {
     return fail(message_of(error));
   }
   return {};

@@ -25,7 +25,6 @@
 #include "shell/gtk/gtk_downloads.h"
 #include "shell/gtk/gtk_menu.h"
 #include "shell/gtk/gtk_web_window.h"
-#include "shell/gtk/scoped_environment.h"
 #include "shell/gtk/shell_module.h"
 #include "shell/gtk/spell_checking.h"
 #include "shell/window_builder.h"
@@ -39,13 +38,15 @@ constexpr std::string_view kSetupFailurePrefix =
 
 class GtkRuntime final : public Runtime, public App, public FatalSink {
  public:
-  GtkRuntime(Builder builder, AppContext context, bool software_gl)
+  GtkRuntime(Builder builder, AppContext context, bool software_gl,
+             std::vector<HandedDownVariable> handed_down)
       : m_context(std::move(context)),
         m_state(builder.take_state()),
         m_setup(builder.take_setup()),
         m_settings(builder.settings()),
-        m_opener(builder.opener() ? std::unique_ptr<Opener>(std::make_unique<GioOpener>())
-                                  : std::make_unique<RefusingOpener>("no opener registered")),
+        m_opener(builder.opener()
+                     ? std::unique_ptr<Opener>(std::make_unique<GioOpener>(std::move(handed_down)))
+                     : std::make_unique<RefusingOpener>("no opener registered")),
         m_software_gl(software_gl) {}
 
   ~GtkRuntime() override {
@@ -466,25 +467,25 @@ Result<std::unique_ptr<App>> start_first_instance(Builder&& builder, AppContext 
   const bool software_gl = gl_is_software(probe_graphics());
   // A renderer the user chose stays, and so does the GL it may need.
   const bool renderer_chosen = g_getenv("GSK_RENDERER") != nullptr;
-  {
-    // GTK reads GDK_DEBUG while it initialises, and only then; the helpers and programs the
-    // application starts later get the environment as it was. Starting GL only to choose a visual
-    // was about 60 ms of every start on the software rasterizer.
-    std::optional<ScopedEnvironment> without_gtk_gl;
-    if (software_gl && !renderer_chosen) {
-      const char* flags = g_getenv("GDK_DEBUG");
-      without_gtk_gl.emplace(
-          "GDK_DEBUG",
-          gdk_debug_without_gl(flags != nullptr ? std::optional<std::string_view>(flags)
-                                                : std::nullopt));
-    }
-    if (!gtk_init_check()) {
-      const char* display = g_getenv("DISPLAY");
-      return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));
-    }
-    if (without_gtk_gl)
-      g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, drop_notice_of_gtk_without_gl, nullptr);
+  std::vector<HandedDownVariable> handed_down;
+  if (software_gl && !renderer_chosen) {
+    // GTK sets GL up while it opens the display, only to choose a visual: about 60 ms of every
+    // start on the software rasterizer, in this process and again in the engine's page process,
+    // whose GTK opens the display too and never draws. GTK reads GDK_DEBUG then; it stays set so
+    // that the engine's processes, started later, skip it as well. No other thread runs yet. The
+    // programs the application opens get the value the user started it with.
+    const char* flags = g_getenv("GDK_DEBUG");
+    std::optional<std::string> before =
+        flags != nullptr ? std::optional<std::string>(flags) : std::nullopt;
+    setenv("GDK_DEBUG", gdk_debug_without_gl(before).c_str(), 1);
+    handed_down.push_back({.name = "GDK_DEBUG", .value = std::move(before)});
   }
+  if (!gtk_init_check()) {
+    const char* display = g_getenv("DISPLAY");
+    return fail(std::string("cannot open display: ") + (display != nullptr ? display : ""));
+  }
+  if (!handed_down.empty())
+    g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, drop_notice_of_gtk_without_gl, nullptr);
   if (software_gl) {
     // Without a GPU, GTK's GL renderer redraws the whole window on the CPU for every frame and
     // holds about twice the memory of its cairo renderer, which redraws only what changed. GSK
@@ -499,7 +500,8 @@ Result<std::unique_ptr<App>> start_first_instance(Builder&& builder, AppContext 
     // out, each step of the fade a repaint that the CPU would draw.
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   }
-  auto runtime = std::make_unique<GtkRuntime>(std::move(builder), std::move(context), software_gl);
+  auto runtime = std::make_unique<GtkRuntime>(std::move(builder), std::move(context), software_gl,
+                                              std::move(handed_down));
   if (auto started = runtime->start(); !started)
     return std::unexpected(started.error());
   return runtime;

@@ -142,6 +142,7 @@ mkdir -p "$home" "$run/config" "$run/data/applications" "$run/cache" "$run/runti
 chmod 0700 "$run/runtime"
 
 opened=$run/opened.txt
+opened_environ=$run/opened.environ
 revealed=$run/revealed.jsonl
 notifications=$run/notifications.jsonl
 : >"$opened"
@@ -152,7 +153,10 @@ recorder=$run/bin/record-url
 cat >"$recorder" <<EOF
 #!/bin/sh
 # Default handler for web, tel, ftp and mail links in the sandbox: records
-# the URL it was given, one line per URL, and opens nothing.
+# the URL it was given, one line per URL, and opens nothing. The environment
+# it was started with goes to a file of its own (the last launch's, NUL-separated),
+# written before the URL so that a test that saw the URL can read it.
+env -0 >'$opened_environ'
 for url in "\$@"; do printf '%s\n' "\$url" >>'$opened'; done
 EOF
 chmod +x "$recorder"
@@ -190,6 +194,7 @@ export ZELTO_E2E_REQUESTS=$run/requests.jsonl
 export ZELTO_E2E_REPORTS=$run/reports.jsonl
 export ZELTO_E2E_CONNECTIONS=$run/connections.jsonl
 export ZELTO_E2E_OPENED=$opened
+export ZELTO_E2E_OPENED_ENVIRON=$opened_environ
 export ZELTO_E2E_REVEALED=$revealed
 export ZELTO_E2E_NOTIFICATIONS=$notifications
 export ZELTO_E2E_CONTROL=http://127.0.0.1:8080

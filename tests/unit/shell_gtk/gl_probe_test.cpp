@@ -1,5 +1,4 @@
 #include "shell/gtk/gl_probe.h"
-#include "shell/gtk/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -78,24 +77,6 @@ const GdkDebugCase kGdkDebugCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, GdkDebugWithoutGl, testing::ValuesIn(kGdkDebugCases));
-
-TEST(ScopedEnvironment, SetsForTheScopeAndPutsBackWhatWasThere) {
-  const char* name = "ZELTO_SCOPED_ENVIRONMENT_TEST";
-  ASSERT_EQ(setenv(name, "before", 1), 0);
-  {
-    ScopedEnvironment scoped(name, "during");
-    EXPECT_STREQ(std::getenv(name), "during");
-  }
-  EXPECT_STREQ(std::getenv(name), "before");
-
-  ASSERT_EQ(unsetenv(name), 0);
-  {
-    ScopedEnvironment scoped(name, "");
-    ASSERT_NE(std::getenv(name), nullptr);
-    EXPECT_STREQ(std::getenv(name), "");
-  }
-  EXPECT_EQ(std::getenv(name), nullptr) << "a variable that was not set is removed again";
-}
 
 }  // namespace
 }  // namespace zelto::shell::gtk
