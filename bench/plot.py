@@ -53,6 +53,7 @@ def main(argv):
     for name in argv[1:-1]:
         with open(name) as f:
             runs += [r for r in json.load(f).get("day", []) if r.get("ok")]
+    os.makedirs(argv[-1], exist_ok=True)
     for variant in dict.fromkeys(r["inbox"] for r in runs):
         path = os.path.join(argv[-1], "day.png" if variant == "light" else "day-%s.png" % variant)
         plot([r for r in runs if r["inbox"] == variant], variant, path)
