@@ -36,6 +36,9 @@ namespace {
 constexpr std::string_view kSetupFailurePrefix =
     "Failed to setup app: error encountered during setup hook: ";
 
+// How often a page process measures its own memory (WebKit's default is 30 s).
+constexpr double kMemoryPollSeconds = 60;
+
 class GtkRuntime final : public Runtime, public App, public FatalSink {
  public:
   GtkRuntime(Builder builder, AppContext context, bool software_gl,
@@ -105,13 +108,14 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     if (m_windows.contains(description.label))
       return fail("a window labelled " + description.label + " exists");
     WebKitNetworkSession* session = network_session();
-    configure_web_context();
+    WebKitWebContext* web_context = shared_web_context();
     const std::string label = description.label;
     auto window = std::make_shared<GtkWebWindow>(
         std::move(description),
         WindowHost{.fatal_sink = *this,
                    .context = m_context,
                    .session = session,
+                   .web_context = web_context,
                    .application = m_app.get(),
                    .menu_bar = G_MENU_MODEL(m_menu_bar.get()),
                    .notifications = *m_notifications,
@@ -371,22 +375,33 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     return std::filesystem::path(g_get_user_config_dir()) / m_context.identifier / "settings.ini";
   }
 
-  // What the pages of every window share, set before the first page loads.
-  void configure_web_context() {
-    if (m_web_context_configured)
-      return;
-    m_web_context_configured = true;
-    WebKitWebContext* context = webkit_web_context_get_default();
+  // What the pages of every window share, made before the first page loads.
+  WebKitWebContext* shared_web_context() {
+    if (m_web_context)
+      return m_web_context.get();
+    // Each page process measures its own memory on a timer, to free caches when it grows past
+    // WebKit's thresholds (a third and a half of the machine's memory, up to 3 GB: far above what
+    // the service's page takes). A measurement reads all of /proc/self/smaps, about 13 ms of CPU;
+    // every 30 s, that was most of what a window out of sight cost. A low memory of the whole
+    // system does not wait for this poll: the UI process watches it and tells the page processes.
+    using MemorySettings = std::unique_ptr<WebKitMemoryPressureSettings,
+                                           decltype(&webkit_memory_pressure_settings_free)>;
+    MemorySettings memory(webkit_memory_pressure_settings_new(),
+                          &webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);
+    m_web_context = adopt(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory.get(), nullptr)));
     // The service may show notifications from its first page on, without a request and without a
     // prompt: Notification.permission reads "granted" there at once. Each page process gets the
     // list when it starts.
-    g_signal_connect(context, "initialize-notification-permissions",
+    g_signal_connect(m_web_context.get(), "initialize-notification-permissions",
                      G_CALLBACK(+[](WebKitWebContext* web_context, gpointer self) {
                        auto* runtime = static_cast<GtkRuntime*>(self);
                        guarded(*runtime,
                                [&] { runtime->initialize_notification_permissions(web_context); });
                      }),
                      this);
+    return m_web_context.get();
   }
 
   // Loading a dictionary takes the main thread for 50-100 ms: not while the first page is on its
@@ -400,7 +415,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
           auto* runtime = static_cast<GtkRuntime*>(self);
           runtime->m_spell_checking_source = 0;
           runtime->m_spell_checking_enabled = true;
-          guarded(*runtime, [&] { enable_spell_checking(webkit_web_context_get_default()); });
+          guarded(*runtime, [&] { enable_spell_checking(runtime->shared_web_context()); });
           return G_SOURCE_REMOVE;
         },
         this, nullptr);
@@ -436,7 +451,7 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
   GObjectPtr<WebKitNetworkSession> m_session;
   std::unique_ptr<DownloadGlue> m_downloads;
   std::unique_ptr<DesktopNotifications> m_notifications;
-  bool m_web_context_configured = false;
+  GObjectPtr<WebKitWebContext> m_web_context;
   guint m_spell_checking_source = 0;
   bool m_spell_checking_enabled = false;
   std::map<std::string, std::shared_ptr<GtkWebWindow>, std::less<>> m_windows;

@@ -95,9 +95,9 @@ GtkWebWindow::GtkWebWindow(WindowDescription description, WindowHost host)
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
 
-  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_host.session,
-                                        "user-content-manager", m_content_manager.get(), "settings",
-                                        settings.get(), nullptr));
+  m_view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", m_host.web_context, "network-session", m_host.session,
+      "user-content-manager", m_content_manager.get(), "settings", settings.get(), nullptr));
   m_view_ref = retain(m_view);
   gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
   gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);

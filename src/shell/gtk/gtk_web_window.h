@@ -29,6 +29,7 @@ struct WindowHost {
   FatalSink& fatal_sink;
   const AppContext& context;
   WebKitNetworkSession* session;
+  WebKitWebContext* web_context;  // shared by every window's page
   GtkApplication* application;
   GMenuModel* menu_bar;
   DesktopNotifications& notifications;
