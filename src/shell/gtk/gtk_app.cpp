@@ -380,10 +380,10 @@ class GtkRuntime final : public Runtime, public App, public FatalSink {
     if (m_web_context)
       return m_web_context.get();
     // Each page process measures its own memory on a timer, to free caches when it grows past
-    // WebKit's thresholds (a third and a half of the machine's memory, up to 3 GB: far above what
-    // the service's page takes). A measurement reads all of /proc/self/smaps, about 13 ms of CPU;
-    // every 30 s, that was most of what a window out of sight cost. A low memory of the whole
-    // system does not wait for this poll: the UI process watches it and tells the page processes.
+    // WebKit's thresholds (a third, then a half, of the machine's memory up to 3 GB: far above what
+    // the service's page takes). A measurement reads all of /proc/self/smaps, about 13 ms of CPU,
+    // and is most of what a window out of sight costs. A low memory of the whole system does not
+    // wait for this poll: the UI process watches it and tells the page processes.
     using MemorySettings = std::unique_ptr<WebKitMemoryPressureSettings,
                                            decltype(&webkit_memory_pressure_settings_free)>;
     MemorySettings memory(webkit_memory_pressure_settings_new(),
